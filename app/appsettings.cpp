@@ -1,0 +1,40 @@
+#include "app/appsettings.h"
+
+#include <QSettings>
+
+namespace {
+
+QSettings openStore()
+{
+    return QSettings(QString::fromLatin1(AppSettings::organisation),
+                     QString::fromLatin1(AppSettings::application));
+}
+
+const QString languageKey = QStringLiteral("language");
+const QString useOneComKey = QStringLiteral("useOneCOM");
+
+} // namespace
+
+namespace AppSettings {
+
+QString language()
+{
+    return openStore().value(languageKey, QString()).toString();
+}
+
+void setLanguage(const QString &code)
+{
+    openStore().setValue(languageKey, code);
+}
+
+bool useOneCom()
+{
+    return openStore().value(useOneComKey, true).toBool();
+}
+
+void setUseOneCom(bool useOneCom)
+{
+    openStore().setValue(useOneComKey, useOneCom);
+}
+
+} // namespace AppSettings

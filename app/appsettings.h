@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The per-user settings store. Every access opens the store for one read or
+// write and closes it again, so no window ever holds a stale copy.
+namespace AppSettings {
+
+inline constexpr char organisation[] = "VORA";
+inline constexpr char application[] = "TavlinApp";
+
+QString language();
+void setLanguage(const QString &code);
+
+// true: single-port mode (also when the key is absent); false: dual-port mode.
+bool useOneCom();
+void setUseOneCom(bool useOneCom);
+
+} // namespace AppSettings

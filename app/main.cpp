@@ -1,0 +1,29 @@
+#include "app/appsettings.h"
+#include "app/startup.h"
+#include "mainwindow/mainwindow.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTranslator>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    auto application = std::make_unique<QApplication>(argc, argv);
+    auto settings = std::make_unique<QSettings>(QString::fromLatin1(AppSettings::organisation),
+                                                QString::fromLatin1(AppSettings::application));
+    auto translator = std::make_unique<QTranslator>();
+    Startup::installStartupTranslator(*translator);
+    Startup::registerEmbeddedFont();
+
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    const int exitCode = QApplication::exec();
+
+    window.reset();
+    translator.reset();
+    settings.reset();
+    application.reset();
+    return exitCode;
+}

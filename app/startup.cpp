@@ -1,0 +1,31 @@
+#include "app/startup.h"
+
+#include "app/appsettings.h"
+#include "app/languagechoice.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QTranslator>
+
+namespace Startup {
+
+bool installStartupTranslator(QTranslator &translator)
+{
+    const QString code = LanguageChoice::startupLanguage(
+        AppSettings::language(), QLocale::system().uiLanguages(),
+        [&translator](const QString &candidate) {
+            return translator.load(LanguageChoice::cataloguePath(candidate));
+        });
+    if (code.isEmpty())
+        return false;
+    QCoreApplication::installTranslator(&translator);
+    return true;
+}
+
+void registerEmbeddedFont()
+{
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/AdwaitaSans-Regular.ttf"));
+}
+
+} // namespace Startup

@@ -1,0 +1,50 @@
+#include "mainwindow/framelog.h"
+
+#include <algorithm>
+
+void FrameLog::appendBatch(QStringView batch)
+{
+    if (batch.isEmpty())
+        return;
+    if (total > 0)
+        appendBytes("\n", 1);
+    const QByteArray latin1 = batch.toLatin1();
+    appendBytes(latin1.constData(), latin1.size());
+}
+
+void FrameLog::appendBytes(const char *data, qsizetype size)
+{
+    while (size > 0) {
+        if (chunks.empty() || chunks.back().size() == chunkSize) {
+            chunks.emplace_back();
+            chunks.back().reserve(chunkSize);
+        }
+        QByteArray &chunk = chunks.back();
+        const qsizetype n = std::min(size, chunkSize - chunk.size());
+        chunk.append(data, n);
+        data += n;
+        size -= n;
+        total += n;
+    }
+}
+
+QString FrameLog::toPlainText() const
+{
+    return textFrom(0);
+}
+
+QString FrameLog::textFrom(qsizetype position) const
+{
+    position = std::clamp<qsizetype>(position, 0, total);
+    QString text;
+    text.reserve(total - position);
+    // Every chunk but the last is full, so the chunk of a position is a division away.
+    for (auto i = static_cast<size_t>(position / chunkSize); i < chunks.size(); ++i) {
+        const QByteArray &chunk = chunks[i];
+        const qsizetype offset = (static_cast<qsizetype>(i) == position / chunkSize)
+                                     ? position % chunkSize
+                                     : 0;
+        text += QLatin1String(chunk.constData() + offset, chunk.size() - offset);
+    }
+    return text;
+}

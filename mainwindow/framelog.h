@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// Append-only store of the frames received from one port.
+//
+// Its plain text is what a QTextEdit would hold after `append(batch)` for every batch:
+// the batches joined by one line feed (each batch already ends with one, so batches are
+// separated by an empty line). Frames are ASCII, so the text is kept one byte per
+// character in fixed-size chunks that are never moved or copied once filled: appending
+// costs the same whatever the log already holds, and memory stays close to the text size.
+class FrameLog
+{
+public:
+    static constexpr qsizetype chunkSize = 256 * 1024;
+
+    // Adds one batch; characters outside Latin-1 are stored as '?'.
+    void appendBatch(QStringView batch);
+
+    bool isEmpty() const { return total == 0; }
+    // Length of the plain text in characters.
+    qsizetype length() const { return total; }
+
+    QString toPlainText() const;
+    // The plain text from character `position` to the end: what was added since a reader
+    // last saw `length()`.
+    QString textFrom(qsizetype position) const;
+
+private:
+    void appendBytes(const char *data, qsizetype size);
+
+    std::vector<QByteArray> chunks;
+    qsizetype total = 0;
+};

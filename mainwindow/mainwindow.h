@@ -1,0 +1,109 @@
+#pragma once
+
+#include "mainwindow/framelog.h"
+#include "mainwindow/receivebuffer.h"
+#include "mainwindow/sensorstate.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QCheckBox;
+class QCloseEvent;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSerialPort;
+class QTranslator;
+class QVBoxLayout;
+
+// The central window: sensor panels, command row and the owner of the measurement state.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Loads, installs and stores the catalogue for `code` and retranslates the running UI.
+    // Returns false (and leaves no run-time translator installed) when it cannot be loaded.
+    bool switchLanguage(const QString &code);
+    void retranslateUi();
+
+    // A batch of frames, or a single simulated frame: updates the sensor from its first frame.
+    void parseSensor1(const QString &text);
+    void parseSensor2(const QString &text);
+
+    using Parser = void (MainWindow::*)(const QString &);
+    // Cuts the complete frames out of `buffer`, records them in `rawView` and hands the batch
+    // to `parser`.
+    void extractFrames(ReceiveBuffer &buffer, FrameLog &rawView, Parser parser);
+
+    // Control+0 with no other modifier opens the debug window; every other key does nothing.
+    static bool isDebugShortcut(int key, Qt::KeyboardModifiers modifiers);
+
+    // The translator of the latest successful run-time switch, or null.
+    static QTranslator *runtimeTranslator();
+
+    bool isReading = false;
+    SensorState sensor1;
+    SensorState sensor2;
+    FrameLog rawView1;
+    FrameLog rawView2;
+
+public Q_SLOTS:
+    void onComModeChanged(int id);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void updateSensor(const QString &text, SensorState &state, QLineEdit *distanceEdit,
+                      QLineEdit *timeEdit);
+    QGroupBox *createSensorPanel(const QString &title, QLineEdit *&distanceEdit,
+                                 QLineEdit *&timeEdit, QLabel *&timeLabel);
+    QString captionText() const;
+
+    void onDualPortToggled(int state);
+    void applyPortMode(bool useOneCom);
+    void setAlwaysOnTop(int state);
+    void openDebugWindow();
+    void stopReading();
+
+    QWidget *centralArea = nullptr;
+    QVBoxLayout *mainLayout = nullptr;
+
+public:
+    QPointer<QWidget> debugWindow;
+    QPointer<QWidget> graphWindow;
+    QObject *appMenu = nullptr;
+    QWidget *stoppersWindow = nullptr;
+    QWidget *portSettings = nullptr;
+
+    QCheckBox *dualPortCheck = nullptr;
+    QPushButton *portSettingsButton = nullptr;
+    QPushButton *showGraphButton = nullptr;
+    QPushButton *startStopButton = nullptr;
+    QPushButton *saveData1Button = nullptr;
+    QPushButton *saveData2Button = nullptr;
+    QPushButton *clearGraphButton = nullptr;
+    QPushButton *stoppersButton = nullptr;
+    QLineEdit *distanceEdit1 = nullptr;
+    QLineEdit *distanceEdit2 = nullptr;
+    QLineEdit *timeEdit1 = nullptr;
+    QLineEdit *timeEdit2 = nullptr;
+    QSerialPort *serialPort1 = nullptr;
+    QSerialPort *serialPort2 = nullptr;
+    bool isMeasuring = false;
+    QLabel *captionLabel = nullptr;
+    QGroupBox *sensor2Group = nullptr;
+    QLabel *timeLabel1 = nullptr;
+    QLabel *timeLabel2 = nullptr;
+    QCheckBox *alwaysOnTopCheck = nullptr;
+    QLabel *bannerLabel = nullptr;
+    ReceiveBuffer buffer1;
+    ReceiveBuffer buffer2;
+};

@@ -1,0 +1,360 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>AppMenu</name>
+    <message>
+        <source>☰ Menu</source>
+        <translation>☰ Menu</translation>
+    </message>
+    <message>
+        <source>Port settings</source>
+        <translation>Port settings</translation>
+    </message>
+    <message>
+        <source>Graph</source>
+        <translation>Graph</translation>
+    </message>
+    <message>
+        <source>Start measurement</source>
+        <translation>Start measurement</translation>
+    </message>
+    <message>
+        <source>Stop measurement</source>
+        <translation>Stop measurement</translation>
+    </message>
+    <message>
+        <source>Save data to file</source>
+        <translation>Save data to file</translation>
+    </message>
+    <message>
+        <source>About us</source>
+        <translation>About us</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Polish</source>
+        <translation>Polish</translation>
+    </message>
+    <message>
+        <source>Language Changed</source>
+        <translation>Language Changed</translation>
+    </message>
+    <message>
+        <source>Please restart the application for the language change to take effect.</source>
+        <translation>Please restart the application for the language change to take effect.</translation>
+    </message>
+</context>
+<context>
+    <name>DebugWindow</name>
+    <message>
+        <source>DEBUG MENU</source>
+        <translation>DEBUG MENU</translation>
+    </message>
+    <message>
+        <source>Global Time</source>
+        <translation>Global Time</translation>
+    </message>
+    <message>
+        <source>Raw Data - Sensor 1</source>
+        <translation>Raw Data - Sensor 1</translation>
+    </message>
+    <message>
+        <source>Raw Data - Sensor 2</source>
+        <translation>Raw Data - Sensor 2</translation>
+    </message>
+    <message>
+        <source>Sensor 1 Data Stream</source>
+        <translation>Sensor 1 Data Stream</translation>
+    </message>
+    <message>
+        <source>Sensor 2 Data Stream</source>
+        <translation>Sensor 2 Data Stream</translation>
+    </message>
+</context>
+<context>
+    <name>GraphWindow</name>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Clear Graph</source>
+        <translation>Clear Graph</translation>
+    </message>
+    <message>
+        <source>Time (min:ms)</source>
+        <translation>Time (min:ms)</translation>
+    </message>
+    <message>
+        <source>Recording period [ms]:</source>
+        <translation>Recording period [ms]:</translation>
+    </message>
+    <message>
+        <source>Set Y</source>
+        <translation>Set Y</translation>
+    </message>
+    <message>
+        <source>Y axis range:</source>
+        <translation>Y axis range:</translation>
+    </message>
+    <message>
+        <source>Auto-scroll X axis</source>
+        <translation>Auto-scroll X axis</translation>
+    </message>
+    <message>
+        <source>Points limit:</source>
+        <translation>Points limit:</translation>
+    </message>
+    <message>
+        <source>Smooth Graph</source>
+        <translation>Smooth Graph</translation>
+    </message>
+    <message>
+        <source>Smoothing:</source>
+        <translation>Smoothing:</translation>
+    </message>
+    <message>
+        <source>Line thickness 1:</source>
+        <translation>Line thickness 1:</translation>
+    </message>
+    <message>
+        <source>Line thickness 2:</source>
+        <translation>Line thickness 2:</translation>
+    </message>
+    <message>
+        <source>Use Relative Time</source>
+        <translation>Use Relative Time</translation>
+    </message>
+    <message>
+        <source>Show Series 1</source>
+        <translation>Show Series 1</translation>
+    </message>
+    <message>
+        <source>Show Series 2</source>
+        <translation>Show Series 2</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>VORA</source>
+        <translation>VORA</translation>
+    </message>
+    <message>
+        <source>Port settings</source>
+        <translation>Port settings</translation>
+    </message>
+    <message>
+        <source>Show Graph</source>
+        <translation>Show Graph</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Save data 1</source>
+        <translation>Save data 1</translation>
+    </message>
+    <message>
+        <source>Save data 2</source>
+        <translation>Save data 2</translation>
+    </message>
+    <message>
+        <source>Clear Graph</source>
+        <translation>Clear Graph</translation>
+    </message>
+    <message>
+        <source>Sensor 1</source>
+        <translation>Sensor 1</translation>
+    </message>
+    <message>
+        <source>Sensor 2</source>
+        <translation>Sensor 2</translation>
+    </message>
+    <message>
+        <source>Distance:</source>
+        <translation>Distance:</translation>
+    </message>
+    <message>
+        <source>Time:</source>
+        <translation>Time:</translation>
+    </message>
+    <message>
+        <source>Always on Top</source>
+        <translation>Always on Top</translation>
+    </message>
+    <message>
+        <source>Failed to open port %1: %2</source>
+        <translation>Failed to open port %1: %2</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Save Data</source>
+        <translation>Save Data</translation>
+    </message>
+    <message>
+        <source>CSV Files (*.csv)</source>
+        <translation>CSV Files (*.csv)</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>Data has been saved to %1</source>
+        <translation>Data has been saved to %1</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>Port %1 lost: %2 – reconnecting…</source>
+        <translation>Port %1 lost: %2 – reconnecting…</translation>
+    </message>
+    <message>
+        <source>Port %1 reconnected</source>
+        <translation>Port %1 reconnected</translation>
+    </message>
+</context>
+<context>
+    <name>PortSettings</name>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Baud rate</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>Data bits</source>
+        <translation>Data bits</translation>
+    </message>
+    <message>
+        <source>Stop bits</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>Parity</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Mark</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Flow control</source>
+        <translation>Flow control</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation>Hardware</translation>
+    </message>
+    <message>
+        <source>Port 1</source>
+        <translation>Port 1</translation>
+    </message>
+    <message>
+        <source>Port 2</source>
+        <translation>Port 2</translation>
+    </message>
+    <message>
+        <source>Setup</source>
+        <translation>Setup</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>No serial ports detected</source>
+        <translation>No serial ports detected</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation>N/A</translation>
+    </message>
+</context>
+<context>
+    <name>StoppersWindow</name>
+    <message>
+        <source>Sensitivity: %1 mm</source>
+        <translation>Treshold: %1 mm</translation>
+    </message>
+    <message>
+        <source>Drops: %1</source>
+        <translation>Drops: %1</translation>
+    </message>
+    <message>
+        <source>CSV Files (*.csv)</source>
+        <translation>CSV Files (*.csv)</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Cannot write file %1:
+%2.</translation>
+    </message>
+</context>
+</TS>

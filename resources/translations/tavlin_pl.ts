@@ -1,0 +1,400 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pl_PL">
+<context>
+    <name>AppMenu</name>
+    <message>
+        <source>☰ Menu</source>
+        <translation>☰ Menu</translation>
+    </message>
+    <message>
+        <source>Port settings</source>
+        <translation>Ustawienia portu</translation>
+    </message>
+    <message>
+        <source>Graph</source>
+        <translation>Wykres</translation>
+    </message>
+    <message>
+        <source>Start measurement</source>
+        <translation>Rozpocznij pomiar</translation>
+    </message>
+    <message>
+        <source>Stop measurement</source>
+        <translation>Zatrzymaj pomiar</translation>
+    </message>
+    <message>
+        <source>Save data to file</source>
+        <translation>Zapisz dane do pliku</translation>
+    </message>
+    <message>
+        <source>About us</source>
+        <translation>O nas</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Język</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Angielski</translation>
+    </message>
+    <message>
+        <source>Polish</source>
+        <translation>Polski</translation>
+    </message>
+    <message>
+        <source>Language Changed</source>
+        <translation>Zmieniono język</translation>
+    </message>
+    <message>
+        <source>Please restart the application for the language change to take effect.</source>
+        <translation>Proszę uruchomić aplikację ponownie, aby zastosować zmianę języka.</translation>
+    </message>
+</context>
+<context>
+    <name>DebugWindow</name>
+    <message>
+        <source>DEBUG MENU</source>
+        <translation>MENU DEBUGOWANIA</translation>
+    </message>
+    <message>
+        <source>Global Time</source>
+        <translation>Globalny Czas</translation>
+    </message>
+    <message>
+        <source>Raw Data - Sensor 1</source>
+        <translation>Surowe Dane - Czujnik 1</translation>
+    </message>
+    <message>
+        <source>Raw Data - Sensor 2</source>
+        <translation>Surowe Dane - Czujnik 2</translation>
+    </message>
+    <message>
+        <source>Sensor 1 Data Stream</source>
+        <translation>Strumień Danych Czujnika 1</translation>
+    </message>
+    <message>
+        <source>Sensor 2 Data Stream</source>
+        <translation>Strumień Danych Czujnika 2</translation>
+    </message>
+</context>
+<context>
+    <name>GraphWindow</name>
+    <message>
+        <source>Start</source>
+        <translation>Rozpocznij</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Zatrzymaj</translation>
+    </message>
+    <message>
+        <source>Clear Graph</source>
+        <translation>Wyczyść wykres</translation>
+    </message>
+    <message>
+        <source>Time (min:ms)</source>
+        <translation>Czas (min:ms)</translation>
+    </message>
+    <message>
+        <source>Recording period [ms]:</source>
+        <translation>Okres rejestracji [ms]:</translation>
+    </message>
+    <message>
+        <source>Set Y</source>
+        <translation>Ustaw Y</translation>
+    </message>
+    <message>
+        <source>Y axis range:</source>
+        <translation>Zakres osi Y:</translation>
+    </message>
+    <message>
+        <source>Auto-scroll X axis</source>
+        <translation>Automatyczne przewijanie osi X</translation>
+    </message>
+    <message>
+        <source>Points limit:</source>
+        <translation>Limit punktów:</translation>
+    </message>
+    <message>
+        <source>Smooth Graph</source>
+        <translation>Wygładź wykres</translation>
+    </message>
+    <message>
+        <source>Smoothing:</source>
+        <translation>Wygładzanie:</translation>
+    </message>
+    <message>
+        <source>Line thickness 1:</source>
+        <translation>Grubość linii 1:</translation>
+    </message>
+    <message>
+        <source>Line thickness 2:</source>
+        <translation>Grubość linii 2:</translation>
+    </message>
+    <message>
+        <source>Use Relative Time</source>
+        <translation>Użyj czasu względnego</translation>
+    </message>
+    <message>
+        <source>Show Series 1</source>
+        <translation>Pokaż serię 1</translation>
+    </message>
+    <message>
+        <source>Show Series 2</source>
+        <translation>Pokaż serię 2</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>VORA</source>
+        <translation>VORA</translation>
+    </message>
+    <message>
+        <source>Co-financed under the VORA research grant, reference VR/2024/017</source>
+        <translation>Co-financed under the VORA research grant, reference VR/2024/017</translation>
+    </message>
+    <message>
+        <source>Port settings</source>
+        <translation>Ustawienia portu</translation>
+    </message>
+    <message>
+        <source>Show Graph</source>
+        <translation>Pokaż wykres</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Save data 1</source>
+        <translation>Zapisz dane 1</translation>
+    </message>
+    <message>
+        <source>Save data 2</source>
+        <translation>Zapisz dane 2</translation>
+    </message>
+    <message>
+        <source>Clear Graph</source>
+        <translation>Wyczyść wykres</translation>
+    </message>
+    <message>
+        <source>Stoppers</source>
+        <translation>Stopery</translation>
+    </message>
+    <message>
+        <source>Sensor 1</source>
+        <translation>Czujnik 1</translation>
+    </message>
+    <message>
+        <source>Sensor 2</source>
+        <translation>Czujnik 2</translation>
+    </message>
+    <message>
+        <source>Distance:</source>
+        <translation>Odległość:</translation>
+    </message>
+    <message>
+        <source>Time:</source>
+        <translation>Czas:</translation>
+    </message>
+    <message>
+        <source>Always on Top</source>
+        <translation>Zawsze na wierzchu</translation>
+    </message>
+    <message>
+        <source>Use Dual COM Ports</source>
+        <translation>Użyj dwóch portów COM</translation>
+    </message>
+    <message>
+        <source>Failed to open port %1: %2</source>
+        <translation>Nie udało się otworzyć portu %1: %2</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Błąd</translation>
+    </message>
+    <message>
+        <source>Save Data</source>
+        <translation>Zapisz dane</translation>
+    </message>
+    <message>
+        <source>CSV Files (*.csv)</source>
+        <translation>Pliki CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Plik istnieje</translation>
+    </message>
+    <message>
+        <source>Data has been saved to %1</source>
+        <translation>Dane zostały zapisane do %1</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Sukces</translation>
+    </message>
+    <message>
+        <source>Port %1 lost: %2 – reconnecting…</source>
+        <translation>Utracono port %1: %2 – ponowne łączenie…</translation>
+    </message>
+    <message>
+        <source>Port %1 reconnected</source>
+        <translation>Ponownie połączono port %1</translation>
+    </message>
+</context>
+<context>
+    <name>PortSettings</name>
+    <message>
+        <source>Settings</source>
+        <translation>Ustawienia</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Baud rate</source>
+        <translation>Szybkość transmisji</translation>
+    </message>
+    <message>
+        <source>Data bits</source>
+        <translation>Bity danych</translation>
+    </message>
+    <message>
+        <source>Stop bits</source>
+        <translation>Bity stopu</translation>
+    </message>
+    <message>
+        <source>Parity</source>
+        <translation>Parzystość</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Brak</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>Parzysta</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>Nieparzysta</translation>
+    </message>
+    <message>
+        <source>Mark</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Flow control</source>
+        <translation>Kontrola przepływu</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Programowa</translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation>Sprzętowa</translation>
+    </message>
+    <message>
+        <source>Port 1</source>
+        <translation>Port 1</translation>
+    </message>
+    <message>
+        <source>Port 2</source>
+        <translation>Port 2</translation>
+    </message>
+    <message>
+        <source>Setup</source>
+        <translation>Konfiguracja</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Odśwież</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Anuluj</translation>
+    </message>
+    <message>
+        <source>No serial ports detected</source>
+        <translation>Nie wykryto portów szeregowych</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation>Brak danych</translation>
+    </message>
+</context>
+<context>
+    <name>StoppersWindow</name>
+    <message>
+        <source>Drop Sensitivity</source>
+        <translation>Próg czułości</translation>
+    </message>
+    <message>
+        <source>Sensitivity: %1 mm</source>
+        <translation>Próg czułości: %1 mm</translation>
+    </message>
+    <message>
+        <source>Drops: %1</source>
+        <translation>Spadki: %1</translation>
+    </message>
+    <message>
+        <source>Enable Sensor 1</source>
+        <translation>Włącz czujnik 1</translation>
+    </message>
+    <message>
+        <source>Enable Sensor 2</source>
+        <translation>Włącz czujnik 2</translation>
+    </message>
+    <message>
+        <source>Sensor 1</source>
+        <translation>Czujnik 1</translation>
+    </message>
+    <message>
+        <source>Sensor 2</source>
+        <translation>Czujnik 2</translation>
+    </message>
+    <message>
+        <source>Time differences between drops</source>
+        <translation>Czas pomiędzy spadkami</translation>
+    </message>
+    <message>
+        <source>Save Intervals</source>
+        <translation>Zapisz wynik</translation>
+    </message>
+    <message>
+        <source>CSV Files (*.csv)</source>
+        <translation>Pliki CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Sukces</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Błąd</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Nie można zapisać pliku %1:
+%2.</translation>
+    </message>
+</context>
+</TS>

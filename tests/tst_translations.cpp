@@ -1,0 +1,107 @@
+#include "app/appsettings.h"
+#include "app/languagechoice.h"
+#include "app/startup.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QTranslator>
+
+// The embedded catalogues: what each holds, and which one start-up installs.
+class TestTranslations : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void catalogues_data();
+    void catalogues();
+    void startupTranslator_data();
+    void startupTranslator();
+};
+
+void TestTranslations::catalogues_data()
+{
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("english"); // empty: the English catalogue does not hold it
+    QTest::addColumn<QString>("polish");  // empty: the Polish catalogue does not hold it
+
+    const auto row = [](const char *context, const char *source, const char *en, const char *pl) {
+        QTest::newRow(source) << QString::fromUtf8(context) << QString::fromUtf8(source)
+                              << QString::fromUtf8(en) << QString::fromUtf8(pl);
+    };
+    row("MainWindow", "VORA", "VORA", "VORA");
+    row("MainWindow", "Start", "Start", "Start");
+    row("MainWindow", "Stop", "Stop", "Stop");
+    row("MainWindow", "Use Dual COM Ports", "", "Użyj dwóch portów COM");
+    row("MainWindow", "Stoppers", "", "Stopery");
+    row("MainWindow", "Always on Top", "Always on Top", "Zawsze na wierzchu");
+    row("MainWindow", "Failed to open port %1: %2", "Failed to open port %1: %2",
+        "Nie udało się otworzyć portu %1: %2");
+    row("MainWindow", "Error", "Error", "Błąd");
+    row("MainWindow", "Success", "Success", "Sukces");
+    row("MainWindow", "Save Data", "Save Data", "Zapisz dane");
+    row("MainWindow", "CSV Files (*.csv)", "CSV Files (*.csv)", "Pliki CSV (*.csv)");
+    row("MainWindow", "File exists", "File exists", "Plik istnieje");
+    row("MainWindow", "Data has been saved to %1", "Data has been saved to %1",
+        "Dane zostały zapisane do %1");
+    row("MainWindow", "Time:", "Time:", "Czas:");
+    row("MainWindow", "Clear Graph", "Clear Graph", "Wyczyść wykres");
+    row("MainWindow", "Sensor 1", "Sensor 1", "Czujnik 1");
+    row("MainWindow", "Cannot write file %1:\n%2.", "", "");
+    row("MainWindow", "Distance,Time (mm:ss),Milliseconds,Raw Time (ms)\n", "", "");
+    row("MainWindow", "The file %1 already exists.\nDo you want to replace it?", "", "");
+    row("StoppersWindow", "Sensitivity: %1 mm", "Treshold: %1 mm", "Próg czułości: %1 mm");
+    row("StoppersWindow", "Drops: 0", "", "");
+    row("PortSettings", "N/A", "N/A", "Brak danych");
+    row("PortSettings", "<b>Port:</b> %1<br>", "", "");
+    row("GraphWindow", "Start", "Start", "Rozpocznij");
+    row("GraphWindow", "Distance", "", "");
+    row("DebugWindow", "Global Time", "Global Time", "Globalny Czas");
+    row("AppMenu", "Language Changed", "Language Changed", "Zmieniono język");
+}
+
+void TestTranslations::catalogues()
+{
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    QFETCH(QString, english);
+    QFETCH(QString, polish);
+
+    QTranslator en;
+    QTranslator pl;
+    QVERIFY(en.load(LanguageChoice::cataloguePath(QStringLiteral("en"))));
+    QVERIFY(pl.load(LanguageChoice::cataloguePath(QStringLiteral("pl"))));
+    QCOMPARE(en.language(), QStringLiteral("en_US"));
+    QCOMPARE(pl.language(), QStringLiteral("pl_PL"));
+    const QByteArray c = context.toUtf8();
+    const QByteArray s = source.toUtf8();
+    QCOMPARE(en.translate(c.constData(), s.constData()), english);
+    QCOMPARE(pl.translate(c.constData(), s.constData()), polish);
+}
+
+void TestTranslations::startupTranslator_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("stoppers");
+
+    QTest::newRow("stored pl") << QStringLiteral("pl") << true << QStringLiteral("Stopery");
+    QTest::newRow("stored en") << QStringLiteral("en") << true << QStringLiteral("Stoppers");
+    QTest::newRow("stored de") << QStringLiteral("de") << false << QStringLiteral("Stoppers");
+}
+
+void TestTranslations::startupTranslator()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, installed);
+    QFETCH(QString, stoppers);
+
+    AppSettings::setLanguage(stored);
+    QTranslator translator;
+    QCOMPARE(Startup::installStartupTranslator(translator), installed);
+    QCOMPARE(QCoreApplication::translate("MainWindow", "Stoppers"), stoppers);
+    QCOMPARE(AppSettings::language(), stored);
+}
+
+QTEST_GUILESS_MAIN(TestTranslations)
+#include "tst_translations.moc"
