@@ -3,6 +3,7 @@
 #include "app/appsettings.h"
 #include "app/languagechoice.h"
 #include "mainwindow/frameparser.h"
+#include "stoppers/stopperswindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,6 +66,7 @@ MainWindow::MainWindow(QWidget *parent)
     clearGraphButton = addButton(tr("Clear Graph"), "clearGraphButton");
     stoppersButton = addButton(tr("Stoppers"), "stoppersButton");
     mainLayout->addLayout(commandRow);
+    connect(stoppersButton, &QPushButton::clicked, this, &MainWindow::openStoppersWindow);
 
     auto *panels = new QGridLayout;
     panels->addWidget(createSensorPanel(tr("Sensor 1"), distanceEdit1, timeEdit1, timeLabel1), 0, 0);
@@ -200,23 +202,39 @@ void MainWindow::extractFrames(ReceiveBuffer &buffer, FrameLog &rawView, Parser 
 
 void MainWindow::parseSensor1(const QString &text)
 {
-    updateSensor(text, sensor1, distanceEdit1, timeEdit1);
+    if (updateSensor(text, sensor1, distanceEdit1, timeEdit1) && stoppersWindow)
+        stoppersWindow->checkDrop1(sensor1.distanceMm);
 }
 
 void MainWindow::parseSensor2(const QString &text)
 {
-    updateSensor(text, sensor2, distanceEdit2, timeEdit2);
+    if (updateSensor(text, sensor2, distanceEdit2, timeEdit2) && stoppersWindow)
+        stoppersWindow->checkDrop2(sensor2.distanceMm);
 }
 
-void MainWindow::updateSensor(const QString &text, SensorState &state, QLineEdit *distanceEdit,
+bool MainWindow::updateSensor(const QString &text, SensorState &state, QLineEdit *distanceEdit,
                               QLineEdit *timeEdit)
 {
     const std::optional<FrameParser::Reading> reading = FrameParser::parseFirst(text);
     if (!reading)
-        return;
+        return false;
     state = SensorState::fromReading(reading->distanceMm, reading->timeMs);
     distanceEdit->setText(QString::number(state.distanceMm));
     timeEdit->setText(state.timeText());
+    return true;
+}
+
+void MainWindow::openStoppersWindow()
+{
+    if (!stoppersWindow) {
+        // A window left over from before the main window was last closed is no longer fed.
+        stoppersWindowOwner = std::make_unique<StoppersWindow>(this);
+        stoppersWindow = stoppersWindowOwner.get();
+    }
+    stoppersWindow->show();
+    stoppersWindow->raise();
+    stoppersWindow->activateWindow();
+    startStopButton->click();
 }
 
 void MainWindow::onDualPortToggled(int state)

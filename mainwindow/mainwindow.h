@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
+
 class QCheckBox;
 class QCloseEvent;
 class QGroupBox;
@@ -17,6 +19,7 @@ class QPushButton;
 class QSerialPort;
 class QTranslator;
 class QVBoxLayout;
+class StoppersWindow;
 
 // The central window: sensor panels, command row and the owner of the measurement state.
 class MainWindow : public QMainWindow
@@ -55,13 +58,17 @@ public:
 
 public Q_SLOTS:
     void onComModeChanged(int id);
+    // Creates the stoppers window on first use, brings it to the front and toggles the
+    // measurement.
+    void openStoppersWindow();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void updateSensor(const QString &text, SensorState &state, QLineEdit *distanceEdit,
+    // Returns whether `text` held a frame.
+    bool updateSensor(const QString &text, SensorState &state, QLineEdit *distanceEdit,
                       QLineEdit *timeEdit);
     QGroupBox *createSensorPanel(const QString &title, QLineEdit *&distanceEdit,
                                  QLineEdit *&timeEdit, QLabel *&timeLabel);
@@ -75,12 +82,15 @@ private:
 
     QWidget *centralArea = nullptr;
     QVBoxLayout *mainLayout = nullptr;
+    // Keeps the stoppers window until the main window goes, also after closing has cleared
+    // `stoppersWindow`.
+    std::unique_ptr<StoppersWindow> stoppersWindowOwner;
 
 public:
     QPointer<QWidget> debugWindow;
     QPointer<QWidget> graphWindow;
     QObject *appMenu = nullptr;
-    QWidget *stoppersWindow = nullptr;
+    StoppersWindow *stoppersWindow = nullptr;
     QWidget *portSettings = nullptr;
 
     QCheckBox *dualPortCheck = nullptr;

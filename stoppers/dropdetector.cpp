@@ -1,0 +1,130 @@
+#include "stoppers/dropdetector.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+std::size_t indexOf(int sensor)
+{
+    if (sensor != 1 && sensor != 2)
+        throw std::invalid_argument("Sensor number must be 1 or 2");
+    return static_cast<std::size_t>(sensor - 1);
+}
+
+} // namespace
+
+DropDetector::DropDetector(Clock clockFunction)
+    : clock(std::move(clockFunction))
+{
+}
+
+void DropDetector::setClock(Clock clockFunction)
+{
+    clock = std::move(clockFunction);
+}
+
+QDateTime DropDetector::now() const
+{
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
+DropDetector::SensorDrops &DropDetector::sensorDrops(int sensor)
+{
+    return sensors[indexOf(sensor)];
+}
+
+const DropDetector::SensorDrops &DropDetector::sensorDrops(int sensor) const
+{
+    return sensors[indexOf(sensor)];
+}
+
+DropDetector::Outcome DropDetector::check(int sensor, qint32 distanceMm)
+{
+    SensorDrops &s = sensorDrops(sensor);
+    if (!s.enabled)
+        return {};
+
+    // In 64 bits, so that no pair of readings can overflow the subtraction.
+    const qint64 difference = qint64{s.previousDistance} - qint64{distanceMm};
+    if (difference < currentSensitivity) {
+        s.previousDistance = distanceMm;
+        return {};
+    }
+
+    const QDateTime detectedAt = now();
+    Outcome outcome;
+    if (s.lastDropTime.isValid()) {
+        // A clock set back gives a negative span: that, too, is inside the hold-off.
+        const qint64 sinceLast = s.lastDropTime.msecsTo(detectedAt);
+        if (sinceLast < holdOff.count()) {
+            s.previousDistance = distanceMm;
+            return {};
+        }
+        outcome.intervalMs = sinceLast;
+    }
+    outcome.counted = true;
+
+    ++s.count;
+    const auto amount = static_cast<qint32>(std::clamp<qint64>(
+        difference, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+    // The record takes its own clock reading: the moment the drop was recorded.
+    events.append(DropEvent{now(), s.previousDistance, distanceMm, amount, sensor});
+    qDebug() << "Drop detected on sensor" << sensor << "- Previous:" << s.previousDistance
+             << "Current:" << distanceMm << "Difference:" << amount;
+
+    s.lastDropTime = detectedAt;
+    s.previousDistance = distanceMm;
+    return outcome;
+}
+
+bool DropDetector::isEnabled(int sensor) const
+{
+    return sensorDrops(sensor).enabled;
+}
+
+void DropDetector::setEnabled(int sensor, bool enabled)
+{
+    sensorDrops(sensor).enabled = enabled;
+}
+
+qint32 DropDetector::dropCount(int sensor) const
+{
+    return sensorDrops(sensor).count;
+}
+
+qint32 DropDetector::previousDistance(int sensor) const
+{
+    return sensorDrops(sensor).previousDistance;
+}
+
+QDateTime DropDetector::lastDropTime(int sensor) const
+{
+    return sensorDrops(sensor).lastDropTime;
+}
+
+void DropDetector::reset()
+{
+    events.clear();
+    resetSensor(1);
+    resetSensor(2);
+}
+
+void DropDetector::resetSensor(int sensor)
+{
+    SensorDrops &s = sensorDrops(sensor);
+    s.count = 0;
+    s.previousDistance = 0;
+    s.lastDropTime = QDateTime();
+}
+
+QString DropDetector::intervalLogLine(qint64 intervalMs)
+{
+    return QStringLiteral("Drop interval: %1.%2s\n")
+        .arg(intervalMs / 1000)
+        .arg(intervalMs % 1000, 3, 10, QLatin1Char('0'));
+}

@@ -1,0 +1,342 @@
+#include "stoppers/stopperswindow.h"
+
+#include "app/appsettings.h"
+#include "stoppers/durationformat.h"
+#include "stoppers/intervalreport.h"
+#include "stoppers/textfilewriter.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+constexpr int stoperTickMs = 10;
+const QString zeroStoperText = QStringLiteral("00:00:00.00");
+
+QFont tenPointFont(const QWidget *widget)
+{
+    QFont font = widget->font();
+    font.setPointSize(10);
+    return font;
+}
+
+} // namespace
+
+StoppersWindow::StoppersWindow(MainWindow *mainWindowPointer, QWidget *parent)
+    : QMainWindow(parent)
+    , mainWindow(mainWindowPointer)
+{
+    setWindowTitle(tr("Drop Timers"));
+    setMinimumSize(500, 200);
+
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+    auto *layout = new QVBoxLayout(central);
+    layout->setSpacing(15);
+    layout->setContentsMargins(20, 20, 20, 20);
+
+    auto *sensitivityGroup = new QGroupBox(tr("Drop Sensitivity"), central);
+    auto *sensitivityLayout = new QVBoxLayout(sensitivityGroup);
+    sensitivityLayout->setSpacing(10);
+    sensitivityLabel = new QLabel(tr("Sensitivity: %1 mm").arg(DropDetector::defaultSensitivity),
+                                  sensitivityGroup);
+    sensitivityLabel->setAlignment(Qt::AlignCenter);
+    sensitivityLabel->setFont(tenPointFont(sensitivityLabel));
+    sensitivityLayout->addWidget(sensitivityLabel);
+    sensitivitySlider = new QSlider(Qt::Horizontal, sensitivityGroup);
+    sensitivitySlider->setRange(1, 100);
+    sensitivitySlider->setValue(DropDetector::defaultSensitivity);
+    sensitivitySlider->setMinimumWidth(300);
+    sensitivityLayout->addWidget(sensitivitySlider);
+    layout->addWidget(sensitivityGroup);
+
+    auto *panels = new QFrame(central);
+    auto *panelsLayout = new QHBoxLayout(panels);
+    panelsLayout->addWidget(createSensorPanel(tr("Sensor 1"), tr("Enable Sensor 1"),
+                                              enableSensor1Check, dropCountLabel1, stoper1Display,
+                                              intervalLog1, saveIntervals1Button));
+    sensor2Panel = createSensorPanel(tr("Sensor 2"), tr("Enable Sensor 2"), enableSensor2Check,
+                                     dropCountLabel2, stoper2Display, intervalLog2,
+                                     saveIntervals2Button);
+    stoper2Display->setMaximumHeight(35);
+    panelsLayout->addWidget(sensor2Panel);
+    layout->addWidget(panels);
+    layout->addStretch();
+
+    connect(saveIntervals1Button, &QPushButton::clicked, this, &StoppersWindow::saveIntervals1);
+    connect(saveIntervals2Button, &QPushButton::clicked, this, &StoppersWindow::saveIntervals2);
+    connect(sensitivitySlider, &QSlider::valueChanged, this, &StoppersWindow::onSensitivityChanged);
+    connect(enableSensor1Check, &QCheckBox::toggled, this,
+            [this](bool checked) { detector.setEnabled(1, checked); });
+    connect(enableSensor2Check, &QCheckBox::toggled, this,
+            [this](bool checked) { detector.setEnabled(2, checked); });
+
+    // The timers only refresh the displays; the stopwatches keep their own time.
+    stoper1Timer = new QTimer(this);
+    stoper1Timer->setInterval(stoperTickMs);
+    connect(stoper1Timer, &QTimer::timeout, this, &StoppersWindow::updateStoper1Time);
+    stoper2Timer = new QTimer(this);
+    stoper2Timer->setInterval(stoperTickMs);
+    connect(stoper2Timer, &QTimer::timeout, this, &StoppersWindow::updateStoper2Time);
+
+    applyComMode(AppSettings::useOneCom());
+}
+
+QGroupBox *StoppersWindow::createSensorPanel(const QString &title, const QString &enableText,
+                                             QCheckBox *&enableCheck, QLabel *&dropCountLabel,
+                                             QLineEdit *&stoperDisplay, QTextEdit *&intervalLog,
+                                             QPushButton *&saveButton)
+{
+    auto *group = new QGroupBox(title);
+    auto *layout = new QVBoxLayout(group);
+    layout->setSpacing(10);
+
+    enableCheck = new QCheckBox(enableText, group);
+    enableCheck->setChecked(true);
+    layout->addWidget(enableCheck);
+
+    dropCountLabel = new QLabel(tr("Drops: 0"), group);
+    dropCountLabel->setAlignment(Qt::AlignCenter);
+    dropCountLabel->setFont(tenPointFont(dropCountLabel));
+    layout->addWidget(dropCountLabel);
+
+    stoperDisplay = new QLineEdit(zeroStoperText, group);
+    stoperDisplay->setReadOnly(true);
+    stoperDisplay->setAlignment(Qt::AlignCenter);
+    layout->addWidget(stoperDisplay);
+
+    intervalLog = new QTextEdit(group);
+    intervalLog->setReadOnly(true);
+    intervalLog->setMaximumHeight(100);
+    intervalLog->setPlaceholderText(tr("Time differences between drops"));
+    layout->addWidget(intervalLog);
+
+    saveButton = new QPushButton(tr("Save Intervals"), group);
+    layout->addWidget(saveButton);
+    return group;
+}
+
+void StoppersWindow::setDropClock(DropDetector::Clock clock)
+{
+    detector.setClock(std::move(clock));
+}
+
+void StoppersWindow::setSaveFileNameProvider(SaveFileNameProvider provider)
+{
+    saveFileNameProvider = std::move(provider);
+}
+
+void StoppersWindow::checkDrop1(qint32 distanceMm)
+{
+    checkDrop(1, distanceMm, intervalLog1);
+}
+
+void StoppersWindow::checkDrop2(qint32 distanceMm)
+{
+    checkDrop(2, distanceMm, intervalLog2);
+}
+
+void StoppersWindow::checkDrop(int sensor, qint32 distanceMm, QTextEdit *intervalLog)
+{
+    const DropDetector::Outcome outcome = detector.check(sensor, distanceMm);
+    if (!outcome.counted)
+        return;
+    if (outcome.intervalMs) {
+        intervalLog->append(DropDetector::intervalLogLine(*outcome.intervalMs));
+        QScrollBar *bar = intervalLog->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    }
+    updateStoperDisplays();
+}
+
+void StoppersWindow::onSensitivityChanged(int sensitivityValue)
+{
+    detector.setSensitivity(sensitivityValue);
+    sensitivityLabel->setText(tr("Sensitivity: %1 mm").arg(sensitivityValue));
+}
+
+void StoppersWindow::updateStoper1Time()
+{
+    updateStoperDisplays();
+}
+
+void StoppersWindow::updateStoper2Time()
+{
+    updateStoperDisplays();
+}
+
+void StoppersWindow::updateStoperDisplays()
+{
+    stoper1Display->setText(formatStopwatch(stoper1Elapsed()));
+    stoper2Display->setText(formatStopwatch(stoper2Elapsed()));
+    dropCountLabel1->setText(tr("Drops: %1").arg(detector.dropCount(1)));
+    dropCountLabel2->setText(tr("Drops: %1").arg(detector.dropCount(2)));
+}
+
+void StoppersWindow::startStoper1()
+{
+    if (stoper1.isRunning())
+        return;
+    stoper1.start();
+    stoper1Timer->start();
+}
+
+void StoppersWindow::startStoper2()
+{
+    if (stoper2.isRunning())
+        return;
+    stoper2.start();
+    stoper2Timer->start();
+}
+
+void StoppersWindow::stopStoper1()
+{
+    if (!stoper1.isRunning())
+        return;
+    stoper1.stop();
+    stoper1Timer->stop();
+}
+
+void StoppersWindow::stopStoper2()
+{
+    if (!stoper2.isRunning())
+        return;
+    stoper2.stop();
+    stoper2Timer->stop();
+}
+
+void StoppersWindow::resetStopers()
+{
+    detector.reset();
+    stopStoper1();
+    stopStoper2();
+    stoper1.reset();
+    stoper2.reset();
+    updateStoperDisplays();
+}
+
+void StoppersWindow::applyComMode(bool useOneCom)
+{
+    sensor2Panel->setVisible(!useOneCom);
+    if (useOneCom) {
+        detector.resetSensor(2);
+        stopStoper2();
+        stoper2.reset();
+        stoper2Display->setText(zeroStoperText);
+        dropCountLabel2->setText(tr("Drops: 0"));
+        enableSensor2Check->setChecked(true);
+    }
+    updateStoperDisplays();
+}
+
+void StoppersWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    applyComMode(AppSettings::useOneCom());
+    startStoper1();
+    startStoper2();
+    intervalLog1->clear();
+    intervalLog2->clear();
+}
+
+void StoppersWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        setWindowTitle(tr("Drop Timers"));
+        sensitivityLabel->setText(tr("Sensitivity: %1 mm").arg(sensitivitySlider->value()));
+        if (auto *group = qobject_cast<QGroupBox *>(sensitivitySlider->parentWidget()))
+            group->setTitle(tr("Drop Sensitivity"));
+        enableSensor1Check->setText(tr("Enable Sensor 1"));
+        enableSensor2Check->setText(tr("Enable Sensor 2"));
+        dropCountLabel1->setText(tr("Drops: %1").arg(detector.dropCount(1)));
+        dropCountLabel2->setText(tr("Drops: %1").arg(detector.dropCount(2)));
+        sensor2Panel->setTitle(tr("Sensor 2"));
+        const QList<QGroupBox *> groups = findChildren<QGroupBox *>();
+        for (QGroupBox *group : groups) {
+            if (group->title().contains(QLatin1String("Sensor 1")))
+                group->setTitle(tr("Sensor 1"));
+        }
+    }
+    QMainWindow::changeEvent(event);
+}
+
+QString StoppersWindow::askSaveFileName(const QString &caption, const QString &defaultName,
+                                        const QString &filter)
+{
+    if (saveFileNameProvider)
+        return saveFileNameProvider(this, caption, defaultName, filter);
+    return QFileDialog::getSaveFileName(this, caption, defaultName, filter);
+}
+
+void StoppersWindow::saveIntervals1()
+{
+    saveIntervals(1);
+}
+
+void StoppersWindow::saveIntervals2()
+{
+    saveIntervals(2);
+}
+
+void StoppersWindow::saveIntervals(int sensor)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
+    const QString defaultName = QStringLiteral("Sensor%1_Intervals_%2.csv").arg(sensor).arg(stamp);
+    const QString caption = sensor == 1 ? tr("Save Sensor 1 Intervals") : tr("Save Sensor 2 Intervals");
+    QString fileName = askSaveFileName(caption, defaultName, tr("CSV Files (*.csv)"));
+    if (fileName.isEmpty())
+        return;
+
+    if (!fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+        fileName += QLatin1String(".csv");
+        // The dialog confirmed the name the user typed, not this one.
+        if (QFileInfo::exists(fileName)) {
+            const QMessageBox::StandardButton answer = QMessageBox::question(
+                this, tr("File exists"),
+                tr("The file %1 already exists.\nDo you want to replace it?")
+                    .arg(QDir::toNativeSeparators(fileName)),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+            if (answer != QMessageBox::Yes)
+                return;
+        }
+    }
+
+    // Read after the dialogs: drops detected while they were open are included.
+    IntervalReport::Header header;
+    header.sensor = sensor;
+    header.generated = QDateTime::currentDateTime();
+    header.sensitivity = detector.sensitivity();
+    header.totalDrops = detector.dropCount(sensor);
+    header.sessionMs = sensor == 1 ? stoper1Elapsed() : stoper2Elapsed();
+    const QString report = IntervalReport::format(header, detector.dropEvents(), QLocale());
+
+    const QString nativeName = QDir::toNativeSeparators(fileName);
+    const QString error = TextFileWriter::write(fileName, report);
+    if (!error.isEmpty()) {
+        QMessageBox::warning(this, tr("Error"),
+                             tr("Cannot write file %1:\n%2.").arg(nativeName, error));
+        return;
+    }
+    QMessageBox::information(this, tr("Success"),
+                             sensor == 1 ? tr("Sensor 1 intervals saved to %1").arg(nativeName)
+                                         : tr("Sensor 2 intervals saved to %1").arg(nativeName));
+}

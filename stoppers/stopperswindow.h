@@ -1,0 +1,107 @@
+#pragma once
+
+#include "stoppers/dropdetector.h"
+#include "stoppers/stopwatch.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class MainWindow;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTextEdit;
+class QTimer;
+
+// The "Drop Timers" window: drop sensitivity, and per sensor the drop counter, stopwatch,
+// interval log and interval export.
+class StoppersWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Asks for the name of the file to save; an empty answer cancels.
+    using SaveFileNameProvider = std::function<QString(
+        QWidget *parent, const QString &caption, const QString &defaultName, const QString &filter)>;
+
+    explicit StoppersWindow(MainWindow *mainWindow, QWidget *parent = nullptr);
+
+    // Called by the main window with every parsed reading of the sensor.
+    void checkDrop1(qint32 distanceMm);
+    void checkDrop2(qint32 distanceMm);
+
+    // Back to no drops and stopped stopwatches at zero; the logs keep their text.
+    void resetStopers();
+    // Single-port mode hides sensor 2 and puts it back to its start.
+    void applyComMode(bool useOneCom);
+
+    void startStoper1();
+    void startStoper2();
+    void stopStoper1();
+    void stopStoper2();
+    void updateStoperDisplays();
+
+    qint32 sensitivity() const { return detector.sensitivity(); }
+    qint32 dropCount1() const { return detector.dropCount(1); }
+    qint32 dropCount2() const { return detector.dropCount(2); }
+    bool sensor1Enabled() const { return detector.isEnabled(1); }
+    bool sensor2Enabled() const { return detector.isEnabled(2); }
+    const QList<DropEvent> &dropEvents() const { return detector.dropEvents(); }
+    qint64 stoper1Elapsed() const { return stoper1.elapsed().count(); }
+    qint64 stoper2Elapsed() const { return stoper2.elapsed().count(); }
+    bool isStoper1Running() const { return stoper1.isRunning(); }
+    bool isStoper2Running() const { return stoper2.isRunning(); }
+
+    // Where drop times come from; the system's local time unless replaced.
+    void setDropClock(DropDetector::Clock clock);
+    // Replaces the save-file dialog of the interval export.
+    void setSaveFileNameProvider(SaveFileNameProvider provider);
+
+    QSlider *sensitivitySlider = nullptr;
+    QLabel *sensitivityLabel = nullptr;
+    QCheckBox *enableSensor1Check = nullptr;
+    QCheckBox *enableSensor2Check = nullptr;
+    QLabel *dropCountLabel1 = nullptr;
+    QLabel *dropCountLabel2 = nullptr;
+    QLineEdit *stoper1Display = nullptr;
+    QLineEdit *stoper2Display = nullptr;
+    QTextEdit *intervalLog1 = nullptr;
+    QTextEdit *intervalLog2 = nullptr;
+    QPushButton *saveIntervals1Button = nullptr;
+    QPushButton *saveIntervals2Button = nullptr;
+    QGroupBox *sensor2Panel = nullptr;
+    QTimer *stoper1Timer = nullptr;
+    QTimer *stoper2Timer = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private Q_SLOTS:
+    void onSensitivityChanged(int sensitivityValue);
+    void saveIntervals1();
+    void saveIntervals2();
+    void updateStoper1Time();
+    void updateStoper2Time();
+
+private:
+    QGroupBox *createSensorPanel(const QString &title, const QString &enableText,
+                                 QCheckBox *&enableCheck, QLabel *&dropCountLabel,
+                                 QLineEdit *&stoperDisplay, QTextEdit *&intervalLog,
+                                 QPushButton *&saveButton);
+    void checkDrop(int sensor, qint32 distanceMm, QTextEdit *intervalLog);
+    void saveIntervals(int sensor);
+    QString askSaveFileName(const QString &caption, const QString &defaultName,
+                            const QString &filter);
+
+    // The window that feeds the readings; nothing here calls back into it.
+    MainWindow *mainWindow = nullptr;
+    DropDetector detector;
+    Stopwatch stoper1;
+    Stopwatch stoper2;
+    SaveFileNameProvider saveFileNameProvider;
+};
