@@ -1,0 +1,293 @@
+#include "stoppers/dropdetector.h"
+
+#include <QTest>
+
+#include <stdexcept>
+
+// One reading, `afterMs` after the previous one (negative: the clock was set back).
+struct Reading
+{
+    qint64 afterMs = 0;
+    qint32 distance = 0;
+};
+Q_DECLARE_METATYPE(QList<Reading>)
+
+namespace {
+
+constexpr int notCounted = -1;
+constexpr int countedWithoutInterval = 0;
+
+// A wall clock that only moves when the test moves it.
+class TestClock
+{
+public:
+    QDateTime now{QDate(2024, 3, 5), QTime(14, 2, 3, 120)};
+    DropDetector::Clock function()
+    {
+        return [this] { return now; };
+    }
+    void advance(qint64 ms) { now = now.addMSecs(ms); }
+};
+
+// What one reading did: notCounted, countedWithoutInterval or the interval in ms.
+int outcomeCode(const DropDetector::Outcome &outcome)
+{
+    if (!outcome.counted)
+        return notCounted;
+    return outcome.intervalMs ? static_cast<int>(*outcome.intervalMs) : countedWithoutInterval;
+}
+
+QList<Reading> steps(std::initializer_list<Reading> list)
+{
+    return QList<Reading>(list);
+}
+
+} // namespace
+
+class TestDropDetector : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readings_data();
+    void readings();
+    void intervalLogLine_data();
+    void intervalLogLine();
+    void historyAndDiagnostics();
+    void disabledSensorKeepsLastDistance();
+    void resetReturnsToFirstDrop();
+    void resetSensorKeepsHistory();
+    void sensitivityChangeKeepsCounts();
+    void sensorNumberOutOfRange_data();
+    void sensorNumberOutOfRange();
+};
+
+void TestDropDetector::readings_data()
+{
+    QTest::addColumn<int>("sensitivity");
+    QTest::addColumn<QList<Reading>>("steps");
+    QTest::addColumn<QList<int>>("outcomes");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("previous");
+
+    const int no = notCounted;
+    const int first = countedWithoutInterval;
+
+    QTest::newRow("difference equal to sensitivity") << 50 << steps({{0, 500}, {0, 450}})
+        << QList<int>{no, first} << 1 << 450;
+    QTest::newRow("one short of sensitivity") << 50 << steps({{0, 500}, {0, 451}})
+        << QList<int>{no, no} << 0 << 451;
+    QTest::newRow("first reading is compared with 0") << 1 << steps({{0, 0}, {0, 812}})
+        << QList<int>{no, no} << 0 << 812;
+    QTest::newRow("150 ms apart counts once") << 50 << steps({{0, 500}, {0, 400}, {150, 300}})
+        << QList<int>{no, first, no} << 1 << 300;
+    QTest::newRow("199 ms apart counts once") << 50 << steps({{0, 500}, {0, 400}, {199, 300}})
+        << QList<int>{no, first, no} << 1 << 300;
+    QTest::newRow("200 ms apart counts twice") << 50 << steps({{0, 500}, {0, 400}, {200, 300}})
+        << QList<int>{no, first, 200} << 2 << 300;
+    QTest::newRow("held-off reading becomes the previous distance")
+        << 50 << steps({{0, 500}, {0, 400}, {150, 300}, {150, 260}, {100, 210}})
+        << QList<int>{no, first, no, no, 400} << 2 << 210;
+    QTest::newRow("falls in steps below sensitivity")
+        << 50 << steps({{0, 600}, {300, 570}, {300, 540}, {300, 510}})
+        << QList<int>{no, no, no, no} << 0 << 510;
+    QTest::newRow("increase only moves the previous distance")
+        << 50 << steps({{0, 500}, {300, 700}, {300, 640}})
+        << QList<int>{no, no, first} << 1 << 640;
+    QTest::newRow("next reading is compared with the dropped distance")
+        << 50 << steps({{0, 812}, {0, 640}, {300, 590}})
+        << QList<int>{no, first, 300} << 2 << 590;
+    QTest::newRow("sensitivity 1") << 1 << steps({{0, 500}, {0, 499}})
+        << QList<int>{no, first} << 1 << 499;
+    QTest::newRow("sensitivity 100") << 100 << steps({{0, 500}, {0, 401}, {300, 301}})
+        << QList<int>{no, no, first} << 1 << 301;
+    QTest::newRow("interval log values")
+        << 50 << steps({{0, 1000}, {0, 900}, {1523, 800}, {12005, 700}, {1050, 600}})
+        << QList<int>{no, first, 1523, 12005, 1050} << 4 << 600;
+    // Set back by a second: the span since the last drop is negative, so the sensor is
+    // held off until the clock is 200 ms past that drop again.
+    QTest::newRow("clock set back")
+        << 50 << steps({{0, 500}, {0, 400}, {-1000, 300}, {1100, 200}, {100, 100}})
+        << QList<int>{no, first, no, no, 200} << 2 << 100;
+}
+
+void TestDropDetector::readings()
+{
+    QFETCH(int, sensitivity);
+    QFETCH(QList<Reading>, steps);
+    QFETCH(QList<int>, outcomes);
+    QFETCH(int, count);
+    QFETCH(int, previous);
+
+    // Both sensors follow the same rules, each on its own state.
+    for (const int sensor : {1, 2}) {
+        const int other = 3 - sensor;
+        TestClock clock;
+        DropDetector detector(clock.function());
+        detector.setSensitivity(sensitivity);
+        QList<int> seen;
+        for (const Reading &step : steps) {
+            clock.advance(step.afterMs);
+            seen << outcomeCode(detector.check(sensor, step.distance));
+        }
+        QCOMPARE(seen, outcomes);
+        QCOMPARE(detector.dropCount(sensor), count);
+        QCOMPARE(detector.previousDistance(sensor), previous);
+        QCOMPARE(detector.dropEvents().size(), count);
+        QCOMPARE(detector.lastDropTime(sensor).isValid(), count > 0);
+        QCOMPARE(detector.dropCount(other), 0);
+        QCOMPARE(detector.previousDistance(other), 0);
+        QVERIFY(!detector.lastDropTime(other).isValid());
+    }
+}
+
+void TestDropDetector::intervalLogLine_data()
+{
+    QTest::addColumn<qint64>("intervalMs");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("1523 ms") << qint64(1523) << QStringLiteral("Drop interval: 1.523s\n");
+    QTest::newRow("12005 ms") << qint64(12005) << QStringLiteral("Drop interval: 12.005s\n");
+    QTest::newRow("1050 ms") << qint64(1050) << QStringLiteral("Drop interval: 1.050s\n");
+    QTest::newRow("hold-off") << qint64(200) << QStringLiteral("Drop interval: 0.200s\n");
+    QTest::newRow("beyond 32 bits") << qint64(5000000000) << QStringLiteral("Drop interval: 5000000.000s\n");
+}
+
+void TestDropDetector::intervalLogLine()
+{
+    QFETCH(qint64, intervalMs);
+    QFETCH(QString, line);
+    QCOMPARE(DropDetector::intervalLogLine(intervalMs), line);
+}
+
+void TestDropDetector::historyAndDiagnostics()
+{
+    TestClock clock;
+    DropDetector detector(clock.function());
+    const QDateTime start = clock.now;
+
+    QTest::ignoreMessage(QtDebugMsg, "Drop detected on sensor 1 - Previous: 812 Current: 640 Difference: 172");
+    QTest::ignoreMessage(QtDebugMsg, "Drop detected on sensor 2 - Previous: 300 Current: 100 Difference: 200");
+    QTest::ignoreMessage(QtDebugMsg, "Drop detected on sensor 1 - Previous: 640 Current: 500 Difference: 140");
+    detector.check(1, 812);
+    detector.check(2, 300);
+    detector.check(1, 640);
+    clock.advance(50);
+    detector.check(2, 100);
+    clock.advance(250);
+    detector.check(1, 500);
+
+    const QList<DropEvent> expected{
+        {start, 812, 640, 172, 1},
+        {start.addMSecs(50), 300, 100, 200, 2},
+        {start.addMSecs(300), 640, 500, 140, 1},
+    };
+    QCOMPARE(detector.dropEvents(), expected);
+    QCOMPARE(detector.lastDropTime(1), start.addMSecs(300));
+    QCOMPARE(detector.lastDropTime(2), start.addMSecs(50));
+}
+
+void TestDropDetector::disabledSensorKeepsLastDistance()
+{
+    TestClock clock;
+    DropDetector detector(clock.function());
+    detector.check(1, 500);
+    detector.setEnabled(1, false);
+    QVERIFY(!detector.isEnabled(1));
+    QVERIFY(detector.isEnabled(2));
+    QCOMPARE(outcomeCode(detector.check(1, 300)), notCounted);
+    QCOMPARE(outcomeCode(detector.check(1, 100)), notCounted);
+    QCOMPARE(detector.previousDistance(1), 500);
+    QCOMPARE(detector.dropCount(1), 0);
+    QVERIFY(detector.dropEvents().isEmpty());
+    // The other sensor is not affected.
+    detector.check(2, 500);
+    QCOMPARE(outcomeCode(detector.check(2, 400)), countedWithoutInterval);
+
+    detector.setEnabled(1, true);
+    // Compared with the last reading seen before disabling, not with the ignored ones.
+    QCOMPARE(outcomeCode(detector.check(1, 450)), countedWithoutInterval);
+    QCOMPARE(detector.dropEvents().last().previousDistance, 500);
+}
+
+void TestDropDetector::resetReturnsToFirstDrop()
+{
+    TestClock clock;
+    DropDetector detector(clock.function());
+    detector.setSensitivity(30);
+    detector.setEnabled(2, false);
+    detector.check(1, 500);
+    detector.check(1, 400);
+    clock.advance(300);
+    detector.check(1, 300);
+    QCOMPARE(detector.dropCount(1), 2);
+
+    detector.reset();
+    QCOMPARE(detector.dropCount(1), 0);
+    QCOMPARE(detector.dropCount(2), 0);
+    QVERIFY(detector.dropEvents().isEmpty());
+    QCOMPARE(detector.previousDistance(1), 0);
+    QVERIFY(!detector.lastDropTime(1).isValid());
+    QCOMPARE(detector.sensitivity(), 30);
+    QVERIFY(!detector.isEnabled(2));
+
+    // The next drop is the first again: counted at once, without an interval.
+    detector.check(1, 250);
+    QCOMPARE(outcomeCode(detector.check(1, 200)), countedWithoutInterval);
+}
+
+void TestDropDetector::resetSensorKeepsHistory()
+{
+    TestClock clock;
+    DropDetector detector(clock.function());
+    for (const int sensor : {1, 2}) {
+        detector.check(sensor, 500);
+        detector.check(sensor, 400);
+    }
+    detector.resetSensor(2);
+    QCOMPARE(detector.dropCount(2), 0);
+    QCOMPARE(detector.previousDistance(2), 0);
+    QVERIFY(!detector.lastDropTime(2).isValid());
+    QCOMPARE(detector.dropEvents().size(), 2);
+    QCOMPARE(detector.dropEvents().last().sensor, 2);
+    QCOMPARE(detector.dropCount(1), 1);
+    QCOMPARE(detector.previousDistance(1), 400);
+
+    // No hold-off is left over either.
+    detector.check(2, 300);
+    QCOMPARE(outcomeCode(detector.check(2, 200)), countedWithoutInterval);
+}
+
+void TestDropDetector::sensitivityChangeKeepsCounts()
+{
+    TestClock clock;
+    DropDetector detector(clock.function());
+    detector.check(1, 500);
+    detector.check(1, 400);
+    detector.setSensitivity(100);
+    QCOMPARE(detector.dropCount(1), 1);
+    QCOMPARE(detector.dropEvents().size(), 1);
+    clock.advance(300);
+    QCOMPARE(outcomeCode(detector.check(1, 320)), notCounted);
+    QCOMPARE(outcomeCode(detector.check(1, 220)), 300);
+}
+
+void TestDropDetector::sensorNumberOutOfRange_data()
+{
+    QTest::addColumn<int>("sensor");
+    QTest::newRow("0") << 0;
+    QTest::newRow("3") << 3;
+    QTest::newRow("-1") << -1;
+}
+
+void TestDropDetector::sensorNumberOutOfRange()
+{
+    QFETCH(int, sensor);
+    DropDetector detector;
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, detector.check(sensor, 1));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, detector.setEnabled(sensor, false));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, detector.resetSensor(sensor));
+}
+
+QTEST_GUILESS_MAIN(TestDropDetector)
+#include "tst_dropdetector.moc"
