@@ -26,7 +26,8 @@ void TestTranslations::catalogues_data()
     QTest::addColumn<QString>("polish");  // empty: the Polish catalogue does not hold it
 
     const auto row = [](const char *context, const char *source, const char *en, const char *pl) {
-        QTest::newRow(source) << QString::fromUtf8(context) << QString::fromUtf8(source)
+        // Tagged with the context: the same source text recurs across contexts.
+        QTest::addRow("%s: %s", context, source) << QString::fromUtf8(context) << QString::fromUtf8(source)
                               << QString::fromUtf8(en) << QString::fromUtf8(pl);
     };
     row("MainWindow", "VORA", "VORA", "VORA");
@@ -52,6 +53,18 @@ void TestTranslations::catalogues_data()
     row("MainWindow", "The file %1 already exists.\nDo you want to replace it?", "", "");
     row("StoppersWindow", "Sensitivity: %1 mm", "Treshold: %1 mm", "Próg czułości: %1 mm");
     row("StoppersWindow", "Drops: 0", "", "");
+    row("StoppersWindow", "Drops: %1", "Drops: %1", "Spadki: %1");
+    row("StoppersWindow", "Drop Timers", "", "");
+    row("StoppersWindow", "Drop Sensitivity", "", "Próg czułości");
+    row("StoppersWindow", "Save Intervals", "", "Zapisz wynik");
+    row("StoppersWindow", "Save Sensor 1 Intervals", "", "");
+    row("StoppersWindow", "Sensor 2 intervals saved to %1", "", "");
+    row("StoppersWindow", "Cannot write file %1:\n%2.", "Cannot write file %1:\n%2.",
+        "Nie można zapisać pliku %1:\n%2.");
+    row("StoppersWindow", "File exists", "File exists", "Plik istnieje");
+    row("StoppersWindow", "The file %1 already exists.\nDo you want to replace it?",
+        "The file %1 already exists.\nDo you want to replace it?",
+        "Plik %1 już istnieje.\nCzy chcesz go zastąpić?");
     row("PortSettings", "N/A", "N/A", "Brak danych");
     row("PortSettings", "<b>Port:</b> %1<br>", "", "");
     row("GraphWindow", "Start", "Start", "Rozpocznij");

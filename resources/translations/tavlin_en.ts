@@ -356,5 +356,15 @@
         <translation>Cannot write file %1:
 %2.</translation>
     </message>
+    <message>
+        <source>File exists</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>The file %1 already exists.
+Do you want to replace it?</source>
+        <translation>The file %1 already exists.
+Do you want to replace it?</translation>
+    </message>
 </context>
 </TS>

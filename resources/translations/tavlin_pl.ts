@@ -396,5 +396,15 @@
         <translation>Nie można zapisać pliku %1:
 %2.</translation>
     </message>
+    <message>
+        <source>File exists</source>
+        <translation>Plik istnieje</translation>
+    </message>
+    <message>
+        <source>The file %1 already exists.
+Do you want to replace it?</source>
+        <translation>Plik %1 już istnieje.
+Czy chcesz go zastąpić?</translation>
+    </message>
 </context>
 </TS>
