@@ -1,11 +1,13 @@
 #include "stoppers/dropdetector.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <utility>
+
+Q_LOGGING_CATEGORY(dropLog, "tavlin.drops")
 
 namespace {
 
@@ -74,7 +76,7 @@ DropDetector::Outcome DropDetector::check(int sensor, qint32 distanceMm)
         difference, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
     // The record takes its own clock reading: the moment the drop was recorded.
     events.append(DropEvent{now(), s.previousDistance, distanceMm, amount, sensor});
-    qDebug() << "Drop detected on sensor" << sensor << "- Previous:" << s.previousDistance
+    qCDebug(dropLog) << "Drop detected on sensor" << sensor << "- Previous:" << s.previousDistance
              << "Current:" << distanceMm << "Difference:" << amount;
 
     s.lastDropTime = detectedAt;

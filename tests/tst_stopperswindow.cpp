@@ -1,0 +1,797 @@
+#include "app/appsettings.h"
+#include "app/languagechoice.h"
+#include "mainwindow/mainwindow.h"
+#include "stoppers/stopperswindow.h"
+
+#include "filesizelimit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTranslator>
+
+namespace {
+
+// A wall clock that only moves when the test moves it.
+struct TestClock
+{
+    QDateTime now{QDate(2024, 3, 5), QTime(14, 2, 3, 120)};
+    DropDetector::Clock function()
+    {
+        return [this] { return now; };
+    }
+    void advance(qint64 ms) { now = now.addMSecs(ms); }
+};
+
+// Answers every message box that opens while it lives, with the given buttons in turn
+// (then OK), and keeps what each box said.
+class MessageBoxAnswerer : public QObject
+{
+public:
+    struct Box
+    {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+    };
+
+    explicit MessageBoxAnswerer(QList<QMessageBox::StandardButton> buttons = {})
+        : answers(std::move(buttons))
+    {
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, &MessageBoxAnswerer::answer);
+        timer.start();
+    }
+
+    QStringList titles() const
+    {
+        QStringList list;
+        for (const Box &box : boxes)
+            list << box.title;
+        return list;
+    }
+
+    QList<Box> boxes;
+    // Set when a box lacked the button meant for it.
+    bool missedButton = false;
+
+private:
+    void answer()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        boxes.append(Box{box->icon(), box->windowTitle(), box->text()});
+        const QMessageBox::StandardButton wanted = answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
+        QAbstractButton *button = box->button(wanted);
+        if (!button) {
+            missedButton = true;
+            button = box->buttons().constFirst();
+        }
+        button->click();
+    }
+
+    QTimer timer;
+    QList<QMessageBox::StandardButton> answers;
+};
+
+// "hh:mm:ss.cc" back to milliseconds, or -1.
+qint64 stopwatchMs(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{2,}):(\\d{2}):(\\d{2})\\.(\\d{2})$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return -1;
+    return m.captured(1).toLongLong() * 3600000 + m.captured(2).toLongLong() * 60000
+           + m.captured(3).toLongLong() * 1000 + m.captured(4).toLongLong() * 10;
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<unreadable>");
+    return QString::fromUtf8(file.readAll());
+}
+
+void writeText(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QGroupBox *sensor1Panel(StoppersWindow &w)
+{
+    return qobject_cast<QGroupBox *>(w.enableSensor1Check->parentWidget());
+}
+
+// The drops of the worked export example on sensor 1, and two on sensor 2 in between.
+void feedExampleDrops(StoppersWindow &w, TestClock &clock)
+{
+    w.checkDrop1(700);
+    w.checkDrop2(900);
+    w.checkDrop1(580); // 14:02:03.120
+    clock.advance(100);
+    w.checkDrop2(800); // 14:02:03.220
+    clock.advance(423);
+    w.checkDrop1(408); // 14:02:03.643
+    clock.advance(277);
+    w.checkDrop2(700); // 14:02:03.920
+    clock.advance(223);
+    w.checkDrop1(313); // 14:02:04.143
+}
+
+// `numbers`: the locale-formatted decimals of the export, in file order.
+QString expectedExport(int sensor, const QStringList &numbers)
+{
+    const QStringList sensor1{
+        QStringLiteral("14:02:03.643,523,%1,172"),
+        QStringLiteral("14:02:04.143,500,%2,95"),
+        QString(),
+        QStringLiteral("Summary Statistics"),
+        QStringLiteral("Number of intervals: 2"),
+        QStringLiteral("Average interval: %3 ms"),
+        QStringLiteral("Minimum interval: 500 ms"),
+        QStringLiteral("Maximum interval: 523 ms"),
+        QStringLiteral("Drop frequency: %4 Hz"),
+    };
+    const QStringList sensor2{
+        QStringLiteral("14:02:03.920,700,%1,100"),
+        QString(),
+        QStringLiteral("Summary Statistics"),
+        QStringLiteral("Number of intervals: 1"),
+        QStringLiteral("Average interval: %2 ms"),
+        QStringLiteral("Minimum interval: 700 ms"),
+        QStringLiteral("Maximum interval: 700 ms"),
+        QStringLiteral("Drop frequency: %3 Hz"),
+    };
+    QStringList lines{
+        QStringLiteral("Drop Measurement Data - Sensor %1").arg(sensor),
+        QStringLiteral("Generated: <now>"),
+        QStringLiteral("Sensitivity: 50 mm"),
+        QStringLiteral("Total drops: %1").arg(sensor == 1 ? 3 : 2),
+        QStringLiteral("Session duration: 00:00:00.000"),
+        QString(),
+        QStringLiteral("Time [hh:mm:ss.zzz],Interval [ms],Interval [s],Drop Amount [mm]"),
+    };
+    QStringList rows = sensor == 1 ? sensor1 : sensor2;
+    for (QString &row : rows) {
+        for (qsizetype i = 0; i < numbers.size(); ++i)
+            row.replace(QStringLiteral("%%1").arg(i + 1), numbers.at(i));
+    }
+    lines += rows;
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// The export with its time stamp line made comparable.
+QString withoutTimeStamp(QString text)
+{
+    static const QRegularExpression stamp(
+        QStringLiteral("^Generated: \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"),
+        QRegularExpression::MultilineOption);
+    return text.replace(stamp, QStringLiteral("Generated: <now>"));
+}
+
+} // namespace
+
+class TestStoppersWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstOpenLayout();
+    void dualModeShowsSensor2();
+    void sensitivitySlider_data();
+    void sensitivitySlider();
+    void dropsUpdateCounterAndLog_data();
+    void dropsUpdateCounterAndLog();
+    void enableCheckOnlySetsTheFlag();
+    void showStartsStopwatchesAndClearsLogs();
+    void restoreInSinglePortModeResetsSensor2();
+    void resetStopers();
+    void stopwatchKeepsRealTimeWhenLoopBlocked();
+    void languageChange();
+    void saveIntervals_data();
+    void saveIntervals();
+    void saveUnderDecimalCommaLocaleKeepsFourColumns();
+    void failedWriteKeepsExistingFile();
+    void mainWindowFeedsDrops();
+};
+
+void TestStoppersWindow::initTestCase()
+{
+    // One diagnostic line per drop; the detector's own test checks them.
+    QLoggingCategory::setFilterRules(QStringLiteral("tavlin.drops.debug=false"));
+}
+
+void TestStoppersWindow::init()
+{
+    QSettings(QString::fromLatin1(AppSettings::organisation),
+              QString::fromLatin1(AppSettings::application)).clear();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestStoppersWindow::cleanup()
+{
+    init();
+    QLocale::setDefault(QLocale::system());
+}
+
+void TestStoppersWindow::firstOpenLayout()
+{
+    StoppersWindow w(nullptr);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Drop Timers"));
+    QCOMPARE(w.minimumSize(), QSize(500, 200));
+    QVERIFY(!w.testAttribute(Qt::WA_DeleteOnClose));
+    QLayout *main = w.centralWidget()->layout();
+    QCOMPARE(main->spacing(), 15);
+    QCOMPARE(main->contentsMargins(), QMargins(20, 20, 20, 20));
+
+    auto *sensitivityGroup = qobject_cast<QGroupBox *>(w.sensitivitySlider->parentWidget());
+    QVERIFY(sensitivityGroup);
+    QCOMPARE(sensitivityGroup->title(), QStringLiteral("Drop Sensitivity"));
+    QCOMPARE(w.sensitivityLabel->text(), QStringLiteral("Sensitivity: 50 mm"));
+    QCOMPARE(w.sensitivityLabel->font().pointSize(), 10);
+    QCOMPARE(w.sensitivitySlider->minimum(), 1);
+    QCOMPARE(w.sensitivitySlider->maximum(), 100);
+    QCOMPARE(w.sensitivitySlider->value(), 50);
+    QCOMPARE(w.sensitivity(), 50);
+
+    QCOMPARE(sensor1Panel(w)->title(), QStringLiteral("Sensor 1"));
+    QCOMPARE(w.sensor2Panel->title(), QStringLiteral("Sensor 2"));
+    QCOMPARE(w.enableSensor1Check->text(), QStringLiteral("Enable Sensor 1"));
+    QCOMPARE(w.enableSensor2Check->text(), QStringLiteral("Enable Sensor 2"));
+    for (QCheckBox *check : {w.enableSensor1Check, w.enableSensor2Check})
+        QVERIFY(check->isChecked());
+    QVERIFY(w.sensor1Enabled() && w.sensor2Enabled());
+    for (QLabel *label : {w.dropCountLabel1, w.dropCountLabel2})
+        QCOMPARE(label->text(), QStringLiteral("Drops: 0"));
+    for (QLineEdit *display : {w.stoper1Display, w.stoper2Display}) {
+        QCOMPARE(display->text(), QStringLiteral("00:00:00.00"));
+        QVERIFY(display->isReadOnly());
+    }
+    QCOMPARE(w.stoper2Display->maximumHeight(), 35);
+    for (QTextEdit *log : {w.intervalLog1, w.intervalLog2}) {
+        QVERIFY(log->isReadOnly());
+        QCOMPARE(log->maximumHeight(), 100);
+        QCOMPARE(log->placeholderText(), QStringLiteral("Time differences between drops"));
+    }
+    for (QPushButton *button : {w.saveIntervals1Button, w.saveIntervals2Button})
+        QCOMPARE(button->text(), QStringLiteral("Save Intervals"));
+    QCOMPARE(w.stoper1Timer->interval(), 10);
+    QVERIFY(!w.stoper1Timer->isActive());
+    QVERIFY(!w.isStoper1Running());
+
+    // No stored port mode: single-port, only the "Sensor 1" panel.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.sensor2Panel->isVisible());
+    QVERIFY(sensor1Panel(w)->isVisible());
+}
+
+void TestStoppersWindow::dualModeShowsSensor2()
+{
+    AppSettings::setUseOneCom(false);
+    StoppersWindow w(nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.sensor2Panel->isVisible());
+    QVERIFY(w.isStoper1Running());
+    QVERIFY(w.isStoper2Running());
+}
+
+void TestStoppersWindow::sensitivitySlider_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::newRow("lowest") << 1;
+    QTest::newRow("highest") << 100;
+    QTest::newRow("between") << 37;
+}
+
+void TestStoppersWindow::sensitivitySlider()
+{
+    QFETCH(int, value);
+    TestClock clock;
+    StoppersWindow w(nullptr);
+    w.setDropClock(clock.function());
+    w.sensitivitySlider->setValue(value);
+    QCOMPARE(w.sensitivity(), value);
+    QCOMPARE(w.sensitivityLabel->text(), QStringLiteral("Sensitivity: %1 mm").arg(value));
+
+    w.checkDrop1(1000);
+    w.checkDrop1(1000 - (value - 1));
+    QCOMPARE(w.dropCount1(), 0);
+    w.checkDrop1(1000 - (value - 1) - value);
+    QCOMPARE(w.dropCount1(), 1);
+}
+
+void TestStoppersWindow::dropsUpdateCounterAndLog_data()
+{
+    QTest::addColumn<int>("sensor");
+    QTest::newRow("sensor 1") << 1;
+    QTest::newRow("sensor 2") << 2;
+}
+
+void TestStoppersWindow::dropsUpdateCounterAndLog()
+{
+    QFETCH(int, sensor);
+    AppSettings::setUseOneCom(false);
+    TestClock clock;
+    StoppersWindow w(nullptr);
+    w.setDropClock(clock.function());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const auto check = [&w, sensor](qint32 mm) { sensor == 1 ? w.checkDrop1(mm) : w.checkDrop2(mm); };
+    QLabel *counter = sensor == 1 ? w.dropCountLabel1 : w.dropCountLabel2;
+    QTextEdit *log = sensor == 1 ? w.intervalLog1 : w.intervalLog2;
+    QTextEdit *otherLog = sensor == 1 ? w.intervalLog2 : w.intervalLog1;
+
+    check(1000);
+    check(900);
+    QCOMPARE(counter->text(), QStringLiteral("Drops: 1"));
+    QCOMPARE(log->toPlainText(), QString());
+    clock.advance(1523);
+    check(800);
+    QCOMPARE(counter->text(), QStringLiteral("Drops: 2"));
+    QCOMPARE(log->toPlainText(), QStringLiteral("Drop interval: 1.523s\n"));
+    clock.advance(150);
+    check(700);
+    QCOMPARE(counter->text(), QStringLiteral("Drops: 2"));
+    clock.advance(11855);
+    check(600);
+    QCOMPARE(log->toPlainText(), QStringLiteral("Drop interval: 1.523s\n\nDrop interval: 12.005s\n"));
+    QCOMPARE(counter->text(), QStringLiteral("Drops: 3"));
+    QCOMPARE(w.dropEvents().size(), 3);
+    QVERIFY(otherLog->toPlainText().isEmpty());
+    QCOMPARE((sensor == 1 ? w.dropCountLabel2 : w.dropCountLabel1)->text(), QStringLiteral("Drops: 0"));
+}
+
+void TestStoppersWindow::enableCheckOnlySetsTheFlag()
+{
+    TestClock clock;
+    StoppersWindow w(nullptr);
+    w.setDropClock(clock.function());
+    w.checkDrop1(500);
+    w.checkDrop1(400);
+    clock.advance(1000);
+    w.checkDrop1(300);
+    const QString log = w.intervalLog1->toPlainText();
+    QVERIFY(!log.isEmpty());
+
+    w.enableSensor1Check->click();
+    QVERIFY(!w.sensor1Enabled());
+    QCOMPARE(w.dropCount1(), 2);
+    QCOMPARE(w.dropCountLabel1->text(), QStringLiteral("Drops: 2"));
+    QCOMPARE(w.intervalLog1->toPlainText(), log);
+    clock.advance(1000);
+    w.checkDrop1(100);
+    QCOMPARE(w.dropCount1(), 2);
+
+    w.enableSensor1Check->click();
+    QVERIFY(w.sensor1Enabled());
+    w.checkDrop1(250);
+    QCOMPARE(w.dropCount1(), 3);
+}
+
+void TestStoppersWindow::showStartsStopwatchesAndClearsLogs()
+{
+    AppSettings::setUseOneCom(false);
+    TestClock clock;
+    StoppersWindow w(nullptr);
+    w.setDropClock(clock.function());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.stoper1Timer->isActive());
+    QVERIFY(w.stoper2Timer->isActive());
+    for (const int mm : {500, 400})
+        w.checkDrop1(mm);
+    clock.advance(1000);
+    w.checkDrop1(300);
+    const QString log = w.intervalLog1->toPlainText();
+    QVERIFY(!log.isEmpty());
+
+    // A show request while visible brings no show event: the log stays.
+    w.show();
+    QCOMPARE(w.intervalLog1->toPlainText(), log);
+
+    // Closing only hides; the stopwatches go on.
+    QVERIFY(w.close());
+    QVERIFY(!w.isVisible());
+    QVERIFY(w.isStoper1Running());
+    w.show();
+    QVERIFY(w.intervalLog1->toPlainText().isEmpty());
+    QCOMPARE(w.dropCount1(), 2);
+    QCOMPARE(w.dropEvents().size(), 2);
+}
+
+void TestStoppersWindow::restoreInSinglePortModeResetsSensor2()
+{
+    TestClock clock;
+    StoppersWindow w(nullptr);
+    w.setDropClock(clock.function());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (const int mm : {500, 400}) {
+        w.checkDrop1(mm);
+        w.checkDrop2(mm);
+    }
+    w.enableSensor2Check->setChecked(false);
+    QVERIFY(!w.sensor2Enabled());
+    QTest::qWait(100);
+    QCOMPARE(w.dropCount2(), 1);
+
+    // Minimize and restore: the restore delivers a show event of its own.
+    w.showMinimized();
+    w.showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.dropCount2(), 0);
+    QCOMPARE(w.dropCountLabel2->text(), QStringLiteral("Drops: 0"));
+    QVERIFY(w.enableSensor2Check->isChecked());
+    QVERIFY(w.sensor2Enabled());
+    QVERIFY(w.isStoper2Running());
+    QVERIFY(w.stoper2Elapsed() < w.stoper1Elapsed());
+    QVERIFY(w.stoper1Elapsed() >= 100);
+    QCOMPARE(w.dropCount1(), 1);
+    QCOMPARE(w.dropEvents().size(), 2);
+    QCOMPARE(w.dropEvents().last().sensor, 2);
+    // Sensor 2 starts again from 0: its next reading is compared with 0.
+    w.checkDrop2(350);
+    QCOMPARE(w.dropCount2(), 0);
+}
+
+void TestStoppersWindow::resetStopers()
+{
+    AppSettings::setUseOneCom(false);
+    TestClock clock;
+    StoppersWindow w(nullptr);
+    w.setDropClock(clock.function());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.sensitivitySlider->setValue(30);
+    for (const int mm : {500, 400}) {
+        w.checkDrop1(mm);
+        w.checkDrop2(mm);
+    }
+    clock.advance(1000);
+    w.checkDrop1(300);
+    QTest::qWait(50);
+    const QString log = w.intervalLog1->toPlainText();
+    QVERIFY(!log.isEmpty());
+
+    w.resetStopers();
+    QCOMPARE(w.dropCount1(), 0);
+    QCOMPARE(w.dropCount2(), 0);
+    QVERIFY(w.dropEvents().isEmpty());
+    QVERIFY(!w.isStoper1Running());
+    QVERIFY(!w.isStoper2Running());
+    QVERIFY(!w.stoper1Timer->isActive());
+    QTest::qWait(50);
+    for (QLineEdit *display : {w.stoper1Display, w.stoper2Display})
+        QCOMPARE(display->text(), QStringLiteral("00:00:00.00"));
+    QCOMPARE(w.stoper1Elapsed(), 0);
+    for (QLabel *label : {w.dropCountLabel1, w.dropCountLabel2})
+        QCOMPARE(label->text(), QStringLiteral("Drops: 0"));
+    QCOMPARE(w.intervalLog1->toPlainText(), log);
+    QCOMPARE(w.sensitivity(), 30);
+
+    // The next drop is a first drop again: no interval line.
+    w.checkDrop1(250);
+    w.checkDrop1(200);
+    QCOMPARE(w.dropCount1(), 1);
+    QCOMPARE(w.intervalLog1->toPlainText(), log);
+}
+
+void TestStoppersWindow::stopwatchKeepsRealTimeWhenLoopBlocked()
+{
+    StoppersWindow w(nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // No timer tick can run while the thread sleeps.
+    QTest::qSleep(500);
+    QTest::qWait(30);
+    const qint64 shown = stopwatchMs(w.stoper1Display->text());
+    QVERIFY2(shown >= 500, qPrintable(w.stoper1Display->text()));
+    QVERIFY(w.stoper1Elapsed() >= 500);
+}
+
+void TestStoppersWindow::languageChange()
+{
+    StoppersWindow w(nullptr);
+    w.sensitivitySlider->setValue(42);
+    TestClock clock;
+    w.setDropClock(clock.function());
+    w.checkDrop1(500);
+    w.checkDrop1(400);
+
+    QTranslator polish;
+    QVERIFY(polish.load(LanguageChoice::cataloguePath(QStringLiteral("pl"))));
+    QCoreApplication::installTranslator(&polish);
+    QTest::qWait(0);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Drop Timers"));
+    QCOMPARE(w.sensitivityLabel->text(), QStringLiteral("Próg czułości: 42 mm"));
+    QCOMPARE(qobject_cast<QGroupBox *>(w.sensitivitySlider->parentWidget())->title(),
+             QStringLiteral("Próg czułości"));
+    QCOMPARE(w.enableSensor1Check->text(), QStringLiteral("Włącz czujnik 1"));
+    QCOMPARE(w.enableSensor2Check->text(), QStringLiteral("Włącz czujnik 2"));
+    QCOMPARE(w.dropCountLabel1->text(), QStringLiteral("Spadki: 1"));
+    QCOMPARE(w.dropCountLabel2->text(), QStringLiteral("Spadki: 0"));
+    QCOMPARE(w.sensor2Panel->title(), QStringLiteral("Czujnik 2"));
+    QCOMPARE(sensor1Panel(w)->title(), QStringLiteral("Czujnik 1"));
+    // Not re-set on a language change.
+    QCOMPARE(w.saveIntervals1Button->text(), QStringLiteral("Save Intervals"));
+    QCOMPARE(w.intervalLog1->placeholderText(), QStringLiteral("Time differences between drops"));
+
+    QCoreApplication::removeTranslator(&polish);
+    QTranslator english;
+    QVERIFY(english.load(LanguageChoice::cataloguePath(QStringLiteral("en"))));
+    QCoreApplication::installTranslator(&english);
+    QTest::qWait(0);
+    QCOMPARE(w.sensitivityLabel->text(), QStringLiteral("Treshold: 42 mm"));
+    QCOMPARE(w.sensor2Panel->title(), QStringLiteral("Sensor 2"));
+    // Its title no longer contains "Sensor 1", so it keeps the Polish one.
+    QCOMPARE(sensor1Panel(w)->title(), QStringLiteral("Czujnik 1"));
+    QCOMPARE(w.dropCountLabel1->text(), QStringLiteral("Drops: 1"));
+    QCoreApplication::removeTranslator(&english);
+}
+
+void TestStoppersWindow::saveIntervals_data()
+{
+    QTest::addColumn<int>("sensor");
+    QTest::addColumn<QString>("chosen");   // empty: the dialog is cancelled
+    QTest::addColumn<QString>("existing"); // empty: no file before
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<QString>("written");  // empty: no export written
+    QTest::addColumn<QStringList>("boxes");
+
+    using B = QMessageBox::StandardButton;
+    const QString none;
+    const QStringList success{QStringLiteral("Success")};
+    QTest::newRow(".csv name used as chosen") << 1 << QStringLiteral("run.csv") << none
+        << QList<B>{} << QStringLiteral("run.csv") << success;
+    QTest::newRow(".CSV in any case used as chosen") << 1 << QStringLiteral("run.CSV") << none
+        << QList<B>{} << QStringLiteral("run.CSV") << success;
+    QTest::newRow("no extension gets .csv") << 1 << QStringLiteral("run") << none
+        << QList<B>{} << QStringLiteral("run.csv") << success;
+    QTest::newRow("other extension gets .csv") << 1 << QStringLiteral("run.txt") << none
+        << QList<B>{} << QStringLiteral("run.txt.csv") << success;
+    QTest::newRow("chosen name exists: the dialog already asked") << 1 << QStringLiteral("run.csv")
+        << QStringLiteral("run.csv") << QList<B>{} << QStringLiteral("run.csv") << success;
+    QTest::newRow("appended name exists, replaced on Yes") << 1 << QStringLiteral("run")
+        << QStringLiteral("run.csv") << QList<B>{QMessageBox::Yes} << QStringLiteral("run.csv")
+        << QStringList{QStringLiteral("File exists"), QStringLiteral("Success")};
+    QTest::newRow("appended name exists, kept on No") << 1 << QStringLiteral("run")
+        << QStringLiteral("run.csv") << QList<B>{QMessageBox::No} << none
+        << QStringList{QStringLiteral("File exists")};
+    QTest::newRow("cancelled") << 1 << none << none << QList<B>{} << none << QStringList();
+    QTest::newRow("missing directory") << 1 << QStringLiteral("missing/run.csv") << none
+        << QList<B>{} << none << QStringList{QStringLiteral("Error")};
+    QTest::newRow("sensor 2") << 2 << QStringLiteral("second.csv") << none << QList<B>{}
+        << QStringLiteral("second.csv") << success;
+}
+
+void TestStoppersWindow::saveIntervals()
+{
+    QFETCH(int, sensor);
+    QFETCH(QString, chosen);
+    QFETCH(QString, existing);
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(QString, written);
+    QFETCH(QStringList, boxes);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QByteArray previous("previous export\n");
+    if (!existing.isEmpty())
+        writeText(tmp.filePath(existing), previous);
+
+    TestClock clock;
+    StoppersWindow w(nullptr);
+    w.setDropClock(clock.function());
+    feedExampleDrops(w, clock);
+
+    QWidget *askedParent = nullptr;
+    QString caption, defaultName, filter;
+    w.setSaveFileNameProvider([&](QWidget *parent, const QString &c, const QString &d, const QString &f) {
+        askedParent = parent;
+        caption = c;
+        defaultName = d;
+        filter = f;
+        return chosen.isEmpty() ? QString() : tmp.filePath(chosen);
+    });
+
+    MessageBoxAnswerer answerer(answers);
+    (sensor == 1 ? w.saveIntervals1Button : w.saveIntervals2Button)->click();
+
+    QCOMPARE(askedParent, &w);
+    QCOMPARE(caption, QStringLiteral("Save Sensor %1 Intervals").arg(sensor));
+    QVERIFY2(QRegularExpression(QStringLiteral("^Sensor%1_Intervals_\\d{8}_\\d{6}\\.csv$").arg(sensor))
+                 .match(defaultName).hasMatch(), qPrintable(defaultName));
+    QCOMPARE(filter, QStringLiteral("CSV Files (*.csv)"));
+
+    QVERIFY(!answerer.missedButton);
+    QCOMPARE(answerer.titles(), boxes);
+    const QString target = tmp.filePath(written.isEmpty() ? chosen : written);
+    const QString native = QDir::toNativeSeparators(target);
+    for (const MessageBoxAnswerer::Box &box : answerer.boxes) {
+        if (box.title == QLatin1String("Success")) {
+            QCOMPARE(box.icon, QMessageBox::Information);
+            QCOMPARE(box.text, QStringLiteral("Sensor %1 intervals saved to %2").arg(sensor).arg(native));
+        } else if (box.title == QLatin1String("File exists")) {
+            QCOMPARE(box.icon, QMessageBox::Question);
+            const QString asked = QDir::toNativeSeparators(tmp.filePath(existing));
+            QCOMPARE(box.text, QStringLiteral("The file %1 already exists.\nDo you want to replace it?").arg(asked));
+        } else {
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QVERIFY2(box.text.startsWith(QStringLiteral("Cannot write file %1:\n").arg(native)),
+                     qPrintable(box.text));
+        }
+    }
+
+    if (!written.isEmpty())
+        QCOMPARE(withoutTimeStamp(readText(tmp.filePath(written))),
+                 expectedExport(sensor, sensor == 1
+                     ? QStringList{QStringLiteral("0.523"), QStringLiteral("0.500"),
+                                   QStringLiteral("511.5"), QStringLiteral("1.955")}
+                     : QStringList{QStringLiteral("0.700"), QStringLiteral("700.0"),
+                                   QStringLiteral("1.429")}));
+    if (!existing.isEmpty() && written.isEmpty())
+        QCOMPARE(readText(tmp.filePath(existing)), QString::fromUtf8(previous));
+    // Nothing but the export and the file that was there before.
+    QStringList files = QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    QStringList expectedFiles;
+    if (!written.isEmpty())
+        expectedFiles << written;
+    if (!existing.isEmpty() && existing != written)
+        expectedFiles << existing;
+    expectedFiles.sort();
+    QCOMPARE(files, expectedFiles);
+    // The export changes nothing in the window's state.
+    QCOMPARE(w.dropCount1(), 3);
+    QCOMPARE(w.dropEvents().size(), 5);
+}
+
+void TestStoppersWindow::saveUnderDecimalCommaLocaleKeepsFourColumns()
+{
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    TestClock clock;
+    StoppersWindow w(nullptr);
+    w.setDropClock(clock.function());
+    feedExampleDrops(w, clock);
+    w.setSaveFileNameProvider([&tmp](QWidget *, const QString &, const QString &, const QString &) {
+        return tmp.filePath(QStringLiteral("pl.csv"));
+    });
+    MessageBoxAnswerer answerer;
+    w.saveIntervals1Button->click();
+    QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Success")});
+    QCOMPARE(withoutTimeStamp(readText(tmp.filePath(QStringLiteral("pl.csv")))),
+             expectedExport(1, {QStringLiteral("\"0,523\""), QStringLiteral("\"0,500\""),
+                                QStringLiteral("511,5"), QStringLiteral("1,955")}));
+}
+
+void TestStoppersWindow::failedWriteKeepsExistingFile()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("full.csv"));
+    const QByteArray previous("previous export\n");
+    writeText(path, previous);
+
+    TestClock clock;
+    StoppersWindow w(nullptr);
+    w.setDropClock(clock.function());
+    // Enough drops that the export outgrows the cap below.
+    for (int i = 0; i < 200; ++i) {
+        clock.advance(250);
+        w.checkDrop1(1000);
+        w.checkDrop1(900);
+    }
+    QCOMPARE(w.dropCount1(), 200);
+    w.setSaveFileNameProvider([&path](QWidget *, const QString &, const QString &, const QString &) {
+        return path;
+    });
+
+    MessageBoxAnswerer answerer;
+    {
+        FileSizeLimit limit(2048);
+        QVERIFY(limit.isActive());
+        w.saveIntervals1Button->click();
+    }
+    QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Error")});
+    QVERIFY2(answerer.boxes.first().text.startsWith(
+                 QStringLiteral("Cannot write file %1:\n").arg(QDir::toNativeSeparators(path))),
+             qPrintable(answerer.boxes.first().text));
+    QCOMPARE(readText(path), QString::fromUtf8(previous));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("full.csv")});
+#else
+    QSKIP("The file size cap is a Unix facility");
+#endif
+}
+
+void TestStoppersWindow::mainWindowFeedsDrops()
+{
+    TestClock clock;
+    QPointer<StoppersWindow> opened;
+    {
+        MainWindow main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QSignalSpy startStop(main.startStopButton, &QPushButton::clicked);
+        // No window yet: parsing works without one.
+        main.parseSensor1(QStringLiteral("YY500T1E\n"));
+
+        main.stoppersButton->click();
+        QVERIFY(main.stoppersWindow);
+        opened = main.stoppersWindow;
+        QVERIFY(opened->isVisible());
+        QVERIFY(!opened->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(startStop.count(), 1);
+        opened->setDropClock(clock.function());
+
+        main.parseSensor1(QStringLiteral("YY500T1E\n"));
+        main.parseSensor1(QStringLiteral("YY400T2E\nYY100T3E\n"));
+        QCOMPARE(opened->dropCount1(), 1);
+        clock.advance(1050);
+        main.parseSensor1(QStringLiteral("YY300T4E\n"));
+        QCOMPARE(opened->intervalLog1->toPlainText(), QStringLiteral("Drop interval: 1.050s\n"));
+        main.parseSensor2(QStringLiteral("YY900T1E\n"));
+        main.parseSensor2(QStringLiteral("YY800T2E\n"));
+        QCOMPARE(opened->dropCount2(), 1);
+        main.parseSensor1(QStringLiteral("no frame"));
+        QCOMPARE(opened->dropEvents().size(), 3);
+
+        // Again while open: same window, logs untouched, measurement toggled again.
+        main.stoppersButton->click();
+        QCOMPARE(main.stoppersWindow, opened.data());
+        QCOMPARE(opened->intervalLog1->toPlainText(), QStringLiteral("Drop interval: 1.050s\n"));
+        QCOMPARE(startStop.count(), 2);
+
+        // Closed by its own close button, it still receives every reading.
+        QVERIFY(opened->close());
+        QVERIFY(!opened->isVisible());
+        QCOMPARE(main.stoppersWindow, opened.data());
+        clock.advance(500);
+        main.parseSensor1(QStringLiteral("YY200T5E\n"));
+        QCOMPARE(opened->dropCount1(), 3);
+
+        // The main window closes it and forgets it; it is kept, but no longer fed.
+        QVERIFY(main.close());
+        QVERIFY(!main.stoppersWindow);
+        QVERIFY(opened);
+        QVERIFY(!opened->isVisible());
+        clock.advance(500);
+        main.parseSensor1(QStringLiteral("YY100T6E\n"));
+        QCOMPARE(opened->dropCount1(), 3);
+    }
+    // It goes with the main window.
+    QVERIFY(!opened);
+}
+
+QTEST_MAIN(TestStoppersWindow)
+#include "tst_stopperswindow.moc"
