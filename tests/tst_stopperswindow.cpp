@@ -738,6 +738,9 @@ void TestStoppersWindow::mainWindowFeedsDrops()
 {
     TestClock clock;
     QPointer<StoppersWindow> opened;
+    // Toggling the measurement may report ports that cannot be opened; that is not under
+    // test here.
+    MessageBoxAnswerer portMessages;
     {
         MainWindow main;
         main.show();
