@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "app/languagechoice.h"
+#include "graph/graphwindow.h"
 #include "mainwindow/frameparser.h"
 #include "stoppers/stopperswindow.h"
 
@@ -67,6 +68,12 @@ MainWindow::MainWindow(QWidget *parent)
     stoppersButton = addButton(tr("Stoppers"), "stoppersButton");
     mainLayout->addLayout(commandRow);
     connect(stoppersButton, &QPushButton::clicked, this, &MainWindow::openStoppersWindow);
+    connect(showGraphButton, &QPushButton::clicked, this, &MainWindow::openGraphWindow);
+    // Clears the open graph, as the graph window's own button does.
+    connect(clearGraphButton, &QPushButton::clicked, this, [this] {
+        if (auto *graph = qobject_cast<GraphWindow *>(graphWindow.data()))
+            graph->clearGraph();
+    });
 
     auto *panels = new QGridLayout;
     panels->addWidget(createSensorPanel(tr("Sensor 1"), distanceEdit1, timeEdit1, timeLabel1), 0, 0);
@@ -289,6 +296,20 @@ void MainWindow::openDebugWindow()
         debugWindow->raise();
         debugWindow->activateWindow();
     }
+}
+
+void MainWindow::openGraphWindow()
+{
+    auto *graph = qobject_cast<GraphWindow *>(graphWindow.data());
+    if (!graph) {
+        graph = new GraphWindow(this);
+        graph->setAttribute(Qt::WA_DeleteOnClose);
+        connect(graph, &QObject::destroyed, this, [this] { graphWindow = nullptr; });
+        graphWindow = graph;
+    }
+    graph->show();
+    graph->raise();
+    graph->activateWindow();
 }
 
 void MainWindow::stopReading()

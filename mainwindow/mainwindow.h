@@ -61,6 +61,8 @@ public Q_SLOTS:
     // Creates the stoppers window on first use, brings it to the front and toggles the
     // measurement.
     void openStoppersWindow();
+    // Shows the graph window, creating it first if none is open.
+    void openGraphWindow();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

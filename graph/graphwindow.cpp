@@ -1,0 +1,576 @@
+#include "graph/graphwindow.h"
+
+#include "app/appsettings.h"
+#include "graph/testsignalclock.h"
+#include "mainwindow/mainwindow.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QMenuBar>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
+#include <QPen>
+#include <QPushButton>
+#include <QSlider>
+#include <QSplineSeries>
+#include <QSurfaceFormat>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <chrono>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+constexpr std::chrono::milliseconds testSignalPeriod{100};
+
+QSurfaceFormat chartSurfaceFormat()
+{
+    QSurfaceFormat format;
+    format.setSamples(8);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    format.setSwapInterval(1);
+    format.setAlphaBufferSize(8);
+    return format;
+}
+
+// The edit's text as a decimal integer; 0 when it is not one.
+int readEdit(const QLineEdit *edit)
+{
+    bool ok = false;
+    const int value = edit->text().toInt(&ok);
+    return ok ? value : 0;
+}
+
+QWidget *addRow(QWidget *parent, QLayout *frameLayout)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(11, 2, 11, 2);
+    layout->setSpacing(4);
+    frameLayout->addWidget(row);
+    return row;
+}
+
+QLabel *addIndentedLabel(QWidget *row, const QString &text)
+{
+    auto *label = new QLabel(text, row);
+    label->setContentsMargins(10, 0, 0, 0);
+    row->layout()->addWidget(label);
+    return label;
+}
+
+QCheckBox *addCheckBox(QWidget *row, const QString &text, bool checked)
+{
+    auto *box = new QCheckBox(text, row);
+    box->setChecked(checked);
+    row->layout()->addWidget(box);
+    return box;
+}
+
+void addSliderAndEdit(QWidget *row, QObject *validatorParent, int minimum, int maximum, int initial,
+                      QSlider *&slider, QLineEdit *&edit)
+{
+    slider = new QSlider(Qt::Horizontal, row);
+    slider->setRange(minimum, maximum);
+    slider->setValue(initial);
+    edit = new QLineEdit(QString::number(initial), row);
+    edit->setAlignment(Qt::AlignRight);
+    edit->setFixedWidth(50);
+    edit->setValidator(new QIntValidator(minimum, maximum, validatorParent));
+    row->layout()->addWidget(slider);
+    row->layout()->addWidget(edit);
+}
+
+QPen curvePen(int red, int green, int blue, int width)
+{
+    QPen pen(QColor(red, green, blue), width, Qt::SolidLine, Qt::RoundCap);
+    return pen;
+}
+
+} // namespace
+
+GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new FormSkeleton)
+    , mainWindow(mainWindowArg)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("GraphWindow"));
+    resize(830, 829);
+    ui->centralwidget = new QWidget(this);
+    ui->centralwidget->setObjectName(QStringLiteral("centralwidget"));
+    ui->frame = new QFrame(ui->centralwidget);
+    ui->frame->setObjectName(QStringLiteral("frame"));
+    setCentralWidget(ui->centralwidget);
+    ui->menubar = new QMenuBar(this);
+    ui->menubar->setObjectName(QStringLiteral("menubar"));
+    setMenuBar(ui->menubar);
+    // The same title in every language.
+    setWindowTitle(QStringLiteral("Graph Window"));
+
+    auto *centralLayout = new QVBoxLayout(ui->centralwidget);
+    centralLayout->setContentsMargins(0, 0, 0, 10);
+    centralLayout->addWidget(ui->frame);
+    ui->frame->setMinimumSize(0, 0);
+    ui->frame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+
+    auto *frameLayout = new QVBoxLayout(ui->frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *buttonBar = new QWidget(ui->frame);
+    auto *buttonLayout = new QHBoxLayout(buttonBar);
+    buttonLayout->addStretch();
+    const bool reading = mainWindow && mainWindow->isReading;
+    startStopButton = new QPushButton(reading ? tr("Stop") : tr("Start"), buttonBar);
+    startStopButton->setFixedWidth(80);
+    buttonLayout->addWidget(startStopButton);
+    clearButton = new QPushButton(tr("Clear Graph"), buttonBar);
+    clearButton->setFixedWidth(140);
+    buttonLayout->addWidget(clearButton);
+    buttonLayout->addStretch();
+    frameLayout->addWidget(buttonBar);
+
+    series1 = new QLineSeries;
+    series2 = new QLineSeries;
+    chart = new QChart;
+    chart->addSeries(series1);
+    chart->addSeries(series2);
+    chartView = new QChartView(chart, ui->frame);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chartView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    chartView->setFrameStyle(QFrame::NoFrame);
+    chartView->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                              | QPainter::SmoothPixmapTransform
+                              | QPainter::LosslessImageRendering);
+    chart->legend()->hide();
+    chart->setBackgroundVisible(true);
+    chart->setPlotAreaBackgroundVisible(true);
+
+    axisX = new QValueAxis;
+    axisX->setTitleText(tr("Time (min:ms)"));
+    axisY = new QValueAxis;
+    axisY->setTitleText(tr("Distance"));
+    for (QValueAxis *axis : {axisX, axisY}) {
+        axis->setMinorTickCount(4);
+        axis->setLabelFormat(QStringLiteral("%d"));
+    }
+    // Until the first plotted sample sets them.
+    axisX->setRange(0, 1000);
+    axisY->setRange(0, 100);
+    chart->addAxis(axisX, Qt::AlignBottom);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    for (QXYSeries *series : {static_cast<QXYSeries *>(series1), static_cast<QXYSeries *>(series2)}) {
+        series->attachAxis(axisX);
+        series->attachAxis(axisY);
+    }
+    frameLayout->addWidget(chartView, 1);
+
+    buildControls(frameLayout);
+    smoothSeries1 = new QSplineSeries;
+    smoothSeries2 = new QSplineSeries;
+
+    // Without a usable context an OpenGL viewport stays black or aborts; keep the raster one.
+    if (openGlAvailable()) {
+        auto *viewport = new QOpenGLWidget;
+        viewport->setFormat(chartSurfaceFormat());
+        chartView->setViewport(viewport);
+    }
+
+    updateTimer = new QTimer(this);
+    applyChartTheme();
+    connect(updateTimer, &QTimer::timeout, this, &GraphWindow::updateGraph);
+    connectControls();
+
+    const bool singlePort = AppSettings::useOneCom();
+    thickness2Row->setVisible(!singlePort);
+    showSeries2Check->setVisible(!singlePort);
+
+    updateTimer->start(std::chrono::milliseconds(periodSlider->value()));
+    QTimer::singleShot(0, this, &GraphWindow::applyChartTheme);
+}
+
+GraphWindow::~GraphWindow()
+{
+    // The chart owns the attached pair; the detached pair is ours.
+    const QList<QAbstractSeries *> attached = chart->series();
+    for (QXYSeries *series : {static_cast<QXYSeries *>(series1), static_cast<QXYSeries *>(series2),
+                              static_cast<QXYSeries *>(smoothSeries1),
+                              static_cast<QXYSeries *>(smoothSeries2)}) {
+        if (!attached.contains(series))
+            delete series;
+    }
+    delete ui;
+}
+
+bool GraphWindow::openGlAvailable()
+{
+    QOpenGLContext context;
+    context.setFormat(chartSurfaceFormat());
+    if (!context.create())
+        return false;
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid())
+        return false;
+    const bool current = context.makeCurrent(&surface);
+    if (current)
+        context.doneCurrent();
+    return current;
+}
+
+void GraphWindow::buildControls(QLayout *frameLayout)
+{
+    QWidget *row = addRow(ui->frame, frameLayout);
+    row->layout()->addWidget(new QLabel(tr("Recording period [ms]:"), row));
+    addSliderAndEdit(row, this, 10, 1000, 100, periodSlider, periodEdit);
+
+    row = addRow(ui->frame, frameLayout);
+    setYCheck = addCheckBox(row, tr("Set Y"), false);
+    yRangeLabel = addIndentedLabel(row, tr("Y axis range:"));
+    addSliderAndEdit(row, this, 0, 10000, 100, ySlider, yEdit);
+    for (QWidget *widget : {static_cast<QWidget *>(yRangeLabel), static_cast<QWidget *>(ySlider),
+                            static_cast<QWidget *>(yEdit)})
+        widget->setEnabled(false);
+
+    row = addRow(ui->frame, frameLayout);
+    autoScrollCheck = addCheckBox(row, tr("Auto-scroll X axis"), true);
+    pointsLabel = addIndentedLabel(row, tr("Points limit:"));
+    addSliderAndEdit(row, this, 10, 10000, 100, pointsSlider, pointsEdit);
+
+    row = addRow(ui->frame, frameLayout);
+    smoothCheck = addCheckBox(row, tr("Smooth Graph"), false);
+    smoothingLabel = addIndentedLabel(row, tr("Smoothing:"));
+    addSliderAndEdit(row, this, 1, 10, 5, smoothingSlider, smoothingEdit);
+    for (QWidget *widget : {static_cast<QWidget *>(smoothingLabel),
+                            static_cast<QWidget *>(smoothingSlider),
+                            static_cast<QWidget *>(smoothingEdit)})
+        widget->setEnabled(false);
+
+    row = addRow(ui->frame, frameLayout);
+    thickness1Label = addIndentedLabel(row, tr("Line thickness 1:"));
+    addSliderAndEdit(row, this, 1, 10, 3, thickness1Slider, thickness1Edit);
+
+    thickness2Row = addRow(ui->frame, frameLayout);
+    addIndentedLabel(thickness2Row, tr("Line thickness 2:"));
+    addSliderAndEdit(thickness2Row, this, 1, 10, 3, thickness2Slider, thickness2Edit);
+
+    row = addRow(ui->frame, frameLayout);
+    relativeTimeCheck = addCheckBox(row, tr("Use Relative Time"), true);
+    relativeTimeCheck->setVisible(false);
+    static_cast<QHBoxLayout *>(row->layout())->addStretch();
+    showSeries1Check = addCheckBox(row, tr("Show Series 1"), true);
+    showSeries2Check = addCheckBox(row, tr("Show Series 2"), true);
+}
+
+void GraphWindow::connectControls()
+{
+    connect(startStopButton, &QPushButton::clicked, this, &GraphWindow::onStartStopClicked);
+    connect(clearButton, &QPushButton::clicked, this, &GraphWindow::clearGraph);
+
+    connect(periodSlider, &QSlider::valueChanged, this, [this](int value) {
+        periodEdit->setText(QString::number(value));
+        updateTimer->setInterval(std::chrono::milliseconds(value));
+    });
+    connect(periodEdit, &QLineEdit::editingFinished, this, [this] {
+        periodSlider->setValue(readEdit(periodEdit));
+        updateTimer->setInterval(std::chrono::milliseconds(periodSlider->value()));
+    });
+
+    connect(setYCheck, &QCheckBox::toggled, this, [this](bool checked) {
+        yRangeLabel->setEnabled(checked);
+        ySlider->setEnabled(checked);
+        yEdit->setEnabled(checked);
+        plot.fixedYRange = checked;
+        if (checked)
+            setFixedYRange(ySlider->value());
+    });
+    connect(ySlider, &QSlider::valueChanged, this, [this](int value) {
+        yEdit->setText(QString::number(value));
+        if (plot.fixedYRange)
+            setFixedYRange(value);
+    });
+    connect(yEdit, &QLineEdit::editingFinished, this, [this] {
+        ySlider->setValue(readEdit(yEdit));
+        if (plot.fixedYRange)
+            setFixedYRange(ySlider->value());
+    });
+
+    connect(autoScrollCheck, &QCheckBox::toggled, this, [this](bool checked) {
+        pointsLabel->setEnabled(checked);
+        pointsSlider->setEnabled(checked);
+        pointsEdit->setEnabled(checked);
+        plot.autoScroll = checked;
+    });
+    connect(pointsSlider, &QSlider::valueChanged, this, [this](int value) {
+        pointsEdit->setText(QString::number(value));
+        plot.pointsLimit = value;
+    });
+    connect(pointsEdit, &QLineEdit::editingFinished, this, [this] {
+        pointsSlider->setValue(readEdit(pointsEdit));
+        plot.pointsLimit = pointsSlider->value();
+    });
+
+    connect(smoothCheck, &QCheckBox::toggled, this, &GraphWindow::onSmoothToggled);
+    connect(smoothingSlider, &QSlider::valueChanged, this, [this](int value) {
+        smoothingEdit->setText(QString::number(value));
+        plot.smoothing = value;
+        if (plot.smoothingEnabled)
+            rebuildSmoothedSeries();
+    });
+    connect(smoothingEdit, &QLineEdit::editingFinished, this,
+            [this] { smoothingSlider->setValue(readEdit(smoothingEdit)); });
+
+    const auto connectThickness = [this](QSlider *slider, QLineEdit *edit, qint32 *thickness) {
+        connect(slider, &QSlider::valueChanged, this, [this, edit, thickness](int value) {
+            edit->setText(QString::number(value));
+            *thickness = value;
+            applyChartTheme();
+        });
+        connect(edit, &QLineEdit::editingFinished, this, [this, slider, edit, thickness] {
+            slider->setValue(readEdit(edit));
+            *thickness = slider->value();
+            applyChartTheme();
+        });
+    };
+    connectThickness(thickness1Slider, thickness1Edit, &lineThickness1);
+    connectThickness(thickness2Slider, thickness2Edit, &lineThickness2);
+
+    connect(showSeries1Check, &QCheckBox::toggled, this, [this](bool checked) {
+        showSeries1 = checked;
+        displayedSeries1()->setVisible(checked);
+    });
+    connect(showSeries2Check, &QCheckBox::toggled, this, [this](bool checked) {
+        showSeries2 = checked;
+        displayedSeries2()->setVisible(checked);
+    });
+    connect(relativeTimeCheck, &QCheckBox::toggled, this, [this](bool checked) {
+        plot.useAbsoluteTime = !checked;
+        clearGraph();
+    });
+}
+
+QXYSeries *GraphWindow::displayedSeries1() const
+{
+    return plot.smoothingEnabled ? static_cast<QXYSeries *>(smoothSeries1) : series1;
+}
+
+QXYSeries *GraphWindow::displayedSeries2() const
+{
+    return plot.smoothingEnabled ? static_cast<QXYSeries *>(smoothSeries2) : series2;
+}
+
+void GraphWindow::setFixedYRange(int top)
+{
+    axisY->setRange(-1, top + 1);
+}
+
+void GraphWindow::onStartStopClicked()
+{
+    if (!mainWindow)
+        return;
+    // The main window's own button runs the measurement toggle, so both stay in step.
+    mainWindow->startStopButton->click();
+    startStopButton->setText(mainWindow->isReading ? tr("Stop") : tr("Start"));
+}
+
+void GraphWindow::updateGraph()
+{
+    if (!mainWindow)
+        return;
+    startStopButton->setText(mainWindow->isReading ? tr("Stop") : tr("Start"));
+    if (!mainWindow->isReading)
+        return;
+
+    GraphInput input;
+    input.isReading = true;
+    input.distance1 = mainWindow->sensor1.distanceMm;
+    input.time1 = mainWindow->sensor1.timeMs;
+    input.distance2 = mainWindow->sensor2.distanceMm;
+    input.dualMode = !AppSettings::useOneCom();
+
+    const GraphChange change = plot.update(input);
+    pushToSeries(change);
+    if (change.xRange)
+        axisX->setRange(change.xRange->min, change.xRange->max);
+    if (change.yRange)
+        axisY->setRange(change.yRange->min, change.yRange->max);
+}
+
+void GraphWindow::pushToSeries(const GraphChange &change)
+{
+    // One replace per curve: the chart rebuilds each curve once, however many points moved.
+    if (change.raw1)
+        series1->replace(plot.raw1());
+    if (change.raw2)
+        series2->replace(plot.raw2());
+    if (change.smooth1)
+        smoothSeries1->replace(plot.smooth1());
+    if (change.smooth2)
+        smoothSeries2->replace(plot.smooth2());
+}
+
+void GraphWindow::clearGraph()
+{
+    const bool reading = mainWindow && mainWindow->isReading;
+    const qint32 time1 = mainWindow ? mainWindow->sensor1.timeMs : 0;
+    pushToSeries(plot.clear(reading, time1));
+}
+
+void GraphWindow::rebuildSmoothedSeries()
+{
+    plot.smoothing = smoothingSlider->value();
+    pushToSeries(plot.rebuildSmoothed());
+}
+
+void GraphWindow::onSmoothToggled(bool checked)
+{
+    plot.smoothingEnabled = checked;
+    smoothingLabel->setEnabled(checked);
+    smoothingSlider->setEnabled(checked);
+    smoothingEdit->setEnabled(checked);
+
+    QXYSeries *leaving1 = series1;
+    QXYSeries *leaving2 = series2;
+    QXYSeries *coming1 = smoothSeries1;
+    QXYSeries *coming2 = smoothSeries2;
+    if (checked) {
+        rebuildSmoothedSeries();
+    } else {
+        std::swap(leaving1, coming1);
+        std::swap(leaving2, coming2);
+    }
+    chart->removeSeries(leaving1);
+    chart->removeSeries(leaving2);
+    chart->addSeries(coming1);
+    chart->addSeries(coming2);
+    for (QXYSeries *series : {coming1, coming2}) {
+        series->attachAxis(axisX);
+        series->attachAxis(axisY);
+    }
+    coming1->setVisible(showSeries1);
+    coming2->setVisible(showSeries2);
+    applyChartTheme();
+}
+
+void GraphWindow::applyChartTheme()
+{
+    if (!chart || !axisX || !axisY || !series1 || !smoothSeries1)
+        return;
+
+    const QPalette colours = palette();
+    const QColor window = colours.color(QPalette::Current, QPalette::Window);
+    const QColor base = colours.color(QPalette::Current, QPalette::Base);
+    const QColor text = colours.color(QPalette::Current, QPalette::Text);
+    const bool dark = window.lightness() <= 127;
+
+    // The theme resets every series and axis style, so it goes first.
+    chart->setTheme(dark ? QChart::ChartThemeDark : QChart::ChartThemeLight);
+    chart->setBackgroundVisible(true);
+    chart->setBackgroundBrush(QBrush(window));
+    chart->setBackgroundRoundness(0);
+    chart->setPlotAreaBackgroundVisible(true);
+    chart->setPlotAreaBackgroundBrush(QBrush(base));
+    chart->setTitleBrush(QBrush(text));
+
+    QColor grid = text;
+    grid.setAlpha(30);
+    QColor minorGrid = text;
+    minorGrid.setAlpha(15);
+    for (QValueAxis *axis : {axisX, axisY}) {
+        axis->setLabelsColor(text);
+        axis->setTitleBrush(QBrush(text));
+        axis->setLinePenColor(text);
+        axis->setGridLineColor(grid);
+        axis->setMinorGridLineColor(minorGrid);
+    }
+
+    if (dark) {
+        series1->setPen(curvePen(0, 230, 118, lineThickness1));
+        smoothSeries1->setPen(curvePen(255, 128, 0, lineThickness1));
+        series2->setPen(curvePen(0, 180, 255, lineThickness2));
+        smoothSeries2->setPen(curvePen(255, 0, 128, lineThickness2));
+    } else {
+        series1->setPen(curvePen(0, 100, 255, lineThickness1));
+        smoothSeries1->setPen(curvePen(220, 0, 80, lineThickness1));
+        series2->setPen(curvePen(0, 150, 0, lineThickness2));
+        smoothSeries2->setPen(curvePen(180, 0, 180, lineThickness2));
+    }
+
+    chart->update();
+    if (QGraphicsScene *scene = chart->scene())
+        scene->update();
+}
+
+void GraphWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5) {
+        testSignalActive = !testSignalActive;
+        if (testSignalActive)
+            startTestSignal();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void GraphWindow::startTestSignal()
+{
+    if (!mainWindow)
+        return;
+    mainWindow->isReading = true;
+    // A signal switched off and on again within one period still has its timer; reusing it
+    // keeps the signal at one sample per period.
+    if (testSignalTimer)
+        return;
+    testSignalTimer = new QTimer(this);
+    connect(testSignalTimer, &QTimer::timeout, this, &GraphWindow::onTestSignalTick);
+    testSignalTimer->start(testSignalPeriod);
+}
+
+void GraphWindow::onTestSignalTick()
+{
+    if (!testSignalActive) {
+        testSignalTimer->stop();
+        testSignalTimer->deleteLater();
+        testSignalTimer = nullptr;
+        return;
+    }
+    if (!mainWindow)
+        return;
+    const qint32 time = TestSignalClock::advance();
+    const int r = std::rand();
+    mainWindow->sensor1.distanceMm = r % 50;
+    mainWindow->sensor1.timeMs = time;
+    updateGraph();
+}
+
+void GraphWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+}
+
+void GraphWindow::changeEvent(QEvent *event)
+{
+    // A system scheme switch arrives as ApplicationPaletteChange, but the window's own palette
+    // only follows with the PaletteChange after it: that one carries the new colours.
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+        applyChartTheme();
+    QMainWindow::changeEvent(event);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "graph/graphmodel.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class MainWindow;
+class QChart;
+class QChartView;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QLineSeries;
+class QMenuBar;
+class QPushButton;
+class QSlider;
+class QSplineSeries;
+class QTimer;
+class QValueAxis;
+class QXYSeries;
+
+// Plots the distance of sensor 1 and, in dual-port mode, of sensor 2 against sensor 1's time,
+// sampling the main window's latest readings on its own timer.
+class GraphWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit GraphWindow(MainWindow *mainWindow, QWidget *parent = nullptr);
+    ~GraphWindow() override;
+
+    // Whether an OpenGL context with the chart's surface format can be created here; without
+    // one the chart keeps the default raster viewport.
+    static bool openGlAvailable();
+
+    bool testSignalActive = false;
+
+    // The widgets every window of this kind starts from.
+    struct FormSkeleton
+    {
+        QWidget *centralwidget = nullptr;
+        QFrame *frame = nullptr;
+        QMenuBar *menubar = nullptr;
+    };
+
+public Q_SLOTS:
+    void updateGraph();
+    void clearGraph();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildControls(QLayout *frameLayout);
+    void connectControls();
+    void applyChartTheme();
+    void rebuildSmoothedSeries();
+    void onSmoothToggled(bool checked);
+    void onStartStopClicked();
+    void setFixedYRange(int top);
+    void pushToSeries(const GraphChange &change);
+    void startTestSignal();
+    void onTestSignalTick();
+    QXYSeries *displayedSeries1() const;
+    QXYSeries *displayedSeries2() const;
+
+    FormSkeleton *ui = nullptr;
+    QPointer<QTimer> testSignalTimer;
+
+public:
+    QPointer<MainWindow> mainWindow;
+    QTimer *updateTimer = nullptr;
+    QLineSeries *series1 = nullptr;
+    QLineSeries *series2 = nullptr;
+    QChart *chart = nullptr;
+    QValueAxis *axisX = nullptr;
+    QValueAxis *axisY = nullptr;
+    QSplineSeries *smoothSeries1 = nullptr;
+    QSplineSeries *smoothSeries2 = nullptr;
+    bool showSeries1 = true;
+    bool showSeries2 = true;
+    qint32 lineThickness1 = 3;
+    qint32 lineThickness2 = 3;
+
+    // Samples, time base, point limit, smoothing and Y mode (autoScroll, pointsLimit,
+    // smoothingEnabled, fixedYRange, useAbsoluteTime, timeOffset).
+    GraphModel plot;
+
+    QChartView *chartView = nullptr;
+    QPushButton *startStopButton = nullptr;
+    QPushButton *clearButton = nullptr;
+    QSlider *periodSlider = nullptr;
+    QLineEdit *periodEdit = nullptr;
+    QCheckBox *setYCheck = nullptr;
+    QLabel *yRangeLabel = nullptr;
+    QSlider *ySlider = nullptr;
+    QLineEdit *yEdit = nullptr;
+    QCheckBox *autoScrollCheck = nullptr;
+    QLabel *pointsLabel = nullptr;
+    QSlider *pointsSlider = nullptr;
+    QLineEdit *pointsEdit = nullptr;
+    QCheckBox *smoothCheck = nullptr;
+    QLabel *smoothingLabel = nullptr;
+    QSlider *smoothingSlider = nullptr;
+    QLineEdit *smoothingEdit = nullptr;
+    QLabel *thickness1Label = nullptr;
+    QSlider *thickness1Slider = nullptr;
+    QLineEdit *thickness1Edit = nullptr;
+    QWidget *thickness2Row = nullptr;
+    QSlider *thickness2Slider = nullptr;
+    QLineEdit *thickness2Edit = nullptr;
+    QCheckBox *relativeTimeCheck = nullptr;
+    QCheckBox *showSeries1Check = nullptr;
+    QCheckBox *showSeries2Check = nullptr;
+};

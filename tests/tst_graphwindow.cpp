@@ -1,0 +1,917 @@
+#include "app/appsettings.h"
+#include "app/languagechoice.h"
+#include "graph/graphwindow.h"
+#include "graph/movingaverage.h"
+#include "graph/testsignalclock.h"
+#include "mainwindow/mainwindow.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGraphicsLayout>
+#include <QImage>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLayout>
+#include <QLegend>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QMenuBar>
+#include <QOpenGLWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSplineSeries>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+#include <QValueAxis>
+
+#include <memory>
+
+namespace {
+
+// A main window and a graph window that reads it, with the update timer held still so each
+// test decides when a tick happens.
+struct Fixture
+{
+    Fixture()
+        : graph(std::make_unique<GraphWindow>(&main))
+    {
+        graph->updateTimer->stop();
+    }
+
+    void tick(qint32 time, qint32 distance1, qint32 distance2 = 0)
+    {
+        main.isReading = true;
+        main.sensor1.timeMs = time;
+        main.sensor1.distanceMm = distance1;
+        main.sensor2.distanceMm = distance2;
+        graph->updateGraph();
+    }
+
+    MainWindow main;
+    std::unique_ptr<GraphWindow> graph;
+};
+
+struct SliderRow
+{
+    QSlider *slider = nullptr;
+    QLineEdit *edit = nullptr;
+};
+
+SliderRow sliderRow(const GraphWindow &w, const QString &name)
+{
+    if (name == QLatin1String("period"))
+        return {w.periodSlider, w.periodEdit};
+    if (name == QLatin1String("y"))
+        return {w.ySlider, w.yEdit};
+    if (name == QLatin1String("points"))
+        return {w.pointsSlider, w.pointsEdit};
+    if (name == QLatin1String("smoothing"))
+        return {w.smoothingSlider, w.smoothingEdit};
+    if (name == QLatin1String("thickness1"))
+        return {w.thickness1Slider, w.thickness1Edit};
+    return {w.thickness2Slider, w.thickness2Edit};
+}
+
+void typeAndEnter(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+QList<double> xs(const QList<QPointF> &points)
+{
+    QList<double> result;
+    for (const QPointF &p : points)
+        result.append(p.x());
+    return result;
+}
+
+QPalette paletteWithWindowLightness(int lightness, const QColor &base, const QColor &text)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor::fromHsl(0, 0, lightness));
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    return palette;
+}
+
+} // namespace
+
+class TestGraphWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void testSignal();
+    void formSkeleton();
+    void sliderRows_data();
+    void sliderRows();
+    void checkBoxes();
+    void portModeRows_data();
+    void portModeRows();
+    void chartSetup();
+    void rasterFallbackDrawsTheCurve();
+    void theme_data();
+    void theme();
+    void smoothingSwitchKeepsVisibility_data();
+    void smoothingSwitchKeepsVisibility();
+    void smoothingSliderRebuilds();
+    void setY();
+    void editsGoThroughValidators_data();
+    void editsGoThroughValidators();
+    void autoScrollSwitch();
+    void ticksFillAndScroll_data();
+    void ticksFillAndScroll();
+    void hiddenSeries2StillWidensY();
+    void stoppedReadingKeepsPicture();
+    void startStopRunsMainToggle();
+    void clearGraph_data();
+    void clearGraph();
+    void relativeTimeSwitch();
+    void otherKeysGoToBase();
+    void openedFromMainWindow();
+    void polishTexts();
+
+private:
+    QPalette originalPalette;
+};
+
+void TestGraphWindow::initTestCase()
+{
+    originalPalette = QApplication::palette();
+}
+
+void TestGraphWindow::init()
+{
+    QSettings(QString::fromLatin1(AppSettings::organisation),
+              QString::fromLatin1(AppSettings::application)).clear();
+}
+
+void TestGraphWindow::cleanup()
+{
+    QApplication::setPalette(originalPalette);
+    init();
+}
+
+void TestGraphWindow::testSignal()
+{
+    // First in this process, so the test signal's clock still stands at 0.
+    QCOMPARE(TestSignalClock::current(), 0);
+    Fixture f;
+    QVERIFY(!f.main.isReading);
+    const qsizetype timersBefore = f.graph->findChildren<QTimer *>().size();
+
+    QTest::keyClick(f.graph.get(), Qt::Key_F5);
+    QVERIFY(f.graph->testSignalActive);
+    QVERIFY(f.main.isReading);
+    QTRY_VERIFY_WITH_TIMEOUT(f.graph->series1->count() >= 4, 5000);
+
+    const QList<QPointF> points = f.graph->series1->points();
+    for (int i = 0; i < points.size(); ++i) {
+        QCOMPARE(points[i].x(), 10.0 * i);
+        QVERIFY(points[i].y() >= 0 && points[i].y() <= 49);
+    }
+    QCOMPARE(f.graph->plot.timeOffset, qint64(10));
+    QCOMPARE(f.main.sensor1.timeMs, 10 * qint32(points.size()));
+    QCOMPARE(f.graph->startStopButton->text(), QStringLiteral("Stop"));
+
+    // Off: the ticks stop, reading stays on.
+    QTest::keyClick(f.graph.get(), Qt::Key_F5);
+    QVERIFY(!f.graph->testSignalActive);
+    QTest::qWait(250);
+    const qsizetype stoppedAt = f.graph->series1->count();
+    const qint32 stoppedTime = f.main.sensor1.timeMs;
+    QTest::qWait(300);
+    QCOMPARE(f.graph->series1->count(), stoppedAt);
+    QVERIFY(f.main.isReading);
+    QCOMPARE(f.graph->findChildren<QTimer *>().size(), timersBefore);
+
+    // On again: the clock carries on; off and on within one period keeps a single timer.
+    QTest::keyClick(f.graph.get(), Qt::Key_F5);
+    QTest::keyClick(f.graph.get(), Qt::Key_F5);
+    QTest::keyClick(f.graph.get(), Qt::Key_F5);
+    QVERIFY(f.graph->testSignalActive);
+    QCOMPARE(f.graph->findChildren<QTimer *>().size(), timersBefore + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(f.graph->series1->count() > stoppedAt + 1, 5000);
+    const auto offset = double(f.graph->plot.timeOffset);
+    QCOMPARE(f.graph->series1->at(int(stoppedAt)).x(), stoppedTime + 10 - offset);
+    QCOMPARE(f.graph->series1->at(int(stoppedAt) + 1).x(), stoppedTime + 20 - offset);
+}
+
+void TestGraphWindow::formSkeleton()
+{
+    MainWindow main;
+    GraphWindow w(&main);
+    QCOMPARE(w.objectName(), QStringLiteral("GraphWindow"));
+    QCOMPARE(w.size(), QSize(830, 829));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Graph Window"));
+    QVERIFY(w.parent() == nullptr);
+    QCOMPARE(w.mainWindow.data(), &main);
+
+    QWidget *central = w.centralWidget();
+    QCOMPARE(central->objectName(), QStringLiteral("centralwidget"));
+    QCOMPARE(central->layout()->contentsMargins(), QMargins(0, 0, 0, 10));
+    auto *frame = central->findChild<QFrame *>(QStringLiteral("frame"));
+    QVERIFY(frame);
+    QCOMPARE(central->layout()->count(), 1);
+    QCOMPARE(central->layout()->itemAt(0)->widget(), frame);
+    QCOMPARE(w.menuBar()->objectName(), QStringLiteral("menubar"));
+    QVERIFY(w.menuBar()->actions().isEmpty());
+
+    // Button bar, chart, then the seven control rows.
+    QLayout *rows = frame->layout();
+    QCOMPARE(rows->contentsMargins(), QMargins());
+    QCOMPARE(rows->count(), 9);
+    QCOMPARE(rows->itemAt(0)->widget(), w.startStopButton->parentWidget());
+    QCOMPARE(rows->itemAt(1)->widget(), w.chartView);
+    QCOMPARE(qobject_cast<QBoxLayout *>(rows)->stretch(1), 1);
+    const QList<QWidget *> rowMembers{w.periodSlider, w.setYCheck, w.autoScrollCheck, w.smoothCheck,
+                                      w.thickness1Slider, w.thickness2Slider, w.showSeries1Check};
+    for (int i = 0; i < rowMembers.size(); ++i) {
+        QWidget *row = rows->itemAt(i + 2)->widget();
+        QCOMPARE(rowMembers[i]->parentWidget(), row);
+        QCOMPARE(row->layout()->contentsMargins(), QMargins(11, 2, 11, 2));
+        QCOMPARE(row->layout()->spacing(), 4);
+    }
+    QCOMPARE(w.thickness2Row, rows->itemAt(7)->widget());
+
+    QCOMPARE(w.startStopButton->text(), QStringLiteral("Start"));
+    QCOMPARE(w.startStopButton->width(), 80);
+    QCOMPARE(w.clearButton->text(), QStringLiteral("Clear Graph"));
+    QCOMPARE(w.clearButton->width(), 140);
+    QCOMPARE(w.yRangeLabel->contentsMargins().left(), 10);
+
+    // The update timer runs from construction at the recording period.
+    QVERIFY(w.updateTimer->isActive());
+    QCOMPARE(w.updateTimer->interval(), 100);
+}
+
+void TestGraphWindow::sliderRows_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("initial");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("recording period") << QStringLiteral("period") << 10 << 1000 << 100 << true;
+    QTest::newRow("Y range") << QStringLiteral("y") << 0 << 10000 << 100 << false;
+    QTest::newRow("points limit") << QStringLiteral("points") << 10 << 10000 << 100 << true;
+    QTest::newRow("smoothing") << QStringLiteral("smoothing") << 1 << 10 << 5 << false;
+    QTest::newRow("line thickness 1") << QStringLiteral("thickness1") << 1 << 10 << 3 << true;
+    QTest::newRow("line thickness 2") << QStringLiteral("thickness2") << 1 << 10 << 3 << true;
+}
+
+void TestGraphWindow::sliderRows()
+{
+    QFETCH(QString, row);
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, initial);
+    QFETCH(bool, enabled);
+
+    MainWindow main;
+    GraphWindow w(&main);
+    const SliderRow controls = sliderRow(w, row);
+    QCOMPARE(controls.slider->orientation(), Qt::Horizontal);
+    QCOMPARE(controls.slider->minimum(), minimum);
+    QCOMPARE(controls.slider->maximum(), maximum);
+    QCOMPARE(controls.slider->value(), initial);
+    QCOMPARE(controls.slider->isEnabled(), enabled);
+    QCOMPARE(controls.edit->text(), QString::number(initial));
+    QCOMPARE(controls.edit->isEnabled(), enabled);
+    QVERIFY(controls.edit->alignment() & Qt::AlignRight);
+    QCOMPARE(controls.edit->width(), 50);
+    const auto *validator = qobject_cast<const QIntValidator *>(controls.edit->validator());
+    QVERIFY(validator);
+    QCOMPARE(validator->bottom(), minimum);
+    QCOMPARE(validator->top(), maximum);
+
+    // The slider drives its edit.
+    controls.slider->setValue(maximum);
+    QCOMPARE(controls.edit->text(), QString::number(maximum));
+}
+
+void TestGraphWindow::checkBoxes()
+{
+    MainWindow main;
+    GraphWindow w(&main);
+    QVERIFY(!w.setYCheck->isChecked());
+    QVERIFY(w.autoScrollCheck->isChecked());
+    QVERIFY(!w.smoothCheck->isChecked());
+    QVERIFY(w.relativeTimeCheck->isChecked());
+    QVERIFY(w.relativeTimeCheck->isHidden());
+    QVERIFY(w.showSeries1Check->isChecked());
+    QVERIFY(w.showSeries2Check->isChecked());
+    QVERIFY(!w.yRangeLabel->isEnabled());
+    QVERIFY(!w.smoothingLabel->isEnabled());
+    QVERIFY(w.pointsLabel->isEnabled());
+
+    QVERIFY(w.plot.autoScroll);
+    QCOMPARE(w.plot.pointsLimit, 100);
+    QVERIFY(!w.plot.smoothingEnabled);
+    QVERIFY(!w.plot.fixedYRange);
+    QVERIFY(!w.plot.useAbsoluteTime);
+    QCOMPARE(w.plot.timeOffset, qint64(0));
+    QVERIFY(!w.testSignalActive);
+    QCOMPARE(w.lineThickness1, 3);
+    QCOMPARE(w.lineThickness2, 3);
+}
+
+void TestGraphWindow::portModeRows_data()
+{
+    QTest::addColumn<bool>("useOneCom");
+    QTest::newRow("single port") << true;
+    QTest::newRow("dual port") << false;
+}
+
+void TestGraphWindow::portModeRows()
+{
+    QFETCH(bool, useOneCom);
+    AppSettings::setUseOneCom(useOneCom);
+    MainWindow main;
+    GraphWindow w(&main);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.thickness2Row->isVisible(), !useOneCom);
+    QCOMPARE(w.showSeries2Check->isVisible(), !useOneCom);
+    QVERIFY(w.showSeries1Check->isVisible());
+    QVERIFY(!w.relativeTimeCheck->isVisible());
+
+    // The rows stay as built when the stored mode changes later.
+    AppSettings::setUseOneCom(!useOneCom);
+    QCOMPARE(w.thickness2Row->isVisible(), !useOneCom);
+}
+
+void TestGraphWindow::chartSetup()
+{
+    MainWindow main;
+    GraphWindow w(&main);
+    QCOMPARE(w.chart->series(), (QList<QAbstractSeries *>{w.series1, w.series2}));
+    QVERIFY(!w.chart->legend()->isVisible());
+    QVERIFY(w.chart->isBackgroundVisible());
+    QVERIFY(w.chart->isPlotAreaBackgroundVisible());
+    qreal margins[4] = {1, 1, 1, 1};
+    w.chart->layout()->getContentsMargins(&margins[0], &margins[1], &margins[2], &margins[3]);
+    for (qreal margin : margins)
+        QCOMPARE(margin, 0.0);
+    QCOMPARE(w.chartView->chart(), w.chart);
+    QCOMPARE(w.chartView->frameShape(), QFrame::NoFrame);
+    QCOMPARE(w.chartView->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    QCOMPARE(w.chartView->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+    const QPainter::RenderHints hints = w.chartView->renderHints();
+    QVERIFY(hints.testFlag(QPainter::Antialiasing));
+    QVERIFY(hints.testFlag(QPainter::TextAntialiasing));
+    QVERIFY(hints.testFlag(QPainter::SmoothPixmapTransform));
+    QVERIFY(hints.testFlag(QPainter::LosslessImageRendering));
+
+    QCOMPARE(w.axisX->titleText(), QStringLiteral("Time (min:ms)"));
+    QCOMPARE(w.axisY->titleText(), QStringLiteral("Distance"));
+    for (QValueAxis *axis : {w.axisX, w.axisY}) {
+        QCOMPARE(axis->labelFormat(), QStringLiteral("%d"));
+        QCOMPARE(axis->minorTickCount(), 4);
+    }
+    QCOMPARE(w.chart->axes(Qt::Horizontal), (QList<QAbstractAxis *>{w.axisX}));
+    QCOMPARE(w.chart->axes(Qt::Vertical), (QList<QAbstractAxis *>{w.axisY}));
+    QCOMPARE(w.axisX->alignment(), Qt::AlignBottom);
+    QCOMPARE(w.axisY->alignment(), Qt::AlignLeft);
+    for (QXYSeries *series : {static_cast<QXYSeries *>(w.series1), static_cast<QXYSeries *>(w.series2)})
+        QCOMPARE(series->attachedAxes().size(), 2);
+    QVERIFY(w.smoothSeries1->chart() == nullptr);
+    QVERIFY(w.smoothSeries2->chart() == nullptr);
+    QCOMPARE(w.axisX->min(), 0.0);
+    QCOMPARE(w.axisX->max(), 1000.0);
+    QCOMPARE(w.axisY->min(), 0.0);
+    QCOMPARE(w.axisY->max(), 100.0);
+
+    // An OpenGL viewport only where a context can really be made.
+    const bool glViewport = qobject_cast<QOpenGLWidget *>(w.chartView->viewport()) != nullptr;
+    QCOMPARE(glViewport, GraphWindow::openGlAvailable());
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QVERIFY(!glViewport);
+}
+
+void TestGraphWindow::rasterFallbackDrawsTheCurve()
+{
+    Fixture f;
+    f.graph->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.graph.get()));
+    f.graph->thickness1Slider->setValue(6);
+    for (int i = 0; i < 20; ++i)
+        f.tick(1000 + 100 * i, 400 + (i % 2) * 300);
+
+    const QImage image = f.graph->chartView->grab().toImage();
+    QVERIFY(!image.isNull());
+    const QColor pen = f.graph->series1->pen().color();
+    const QColor background = f.graph->chart->backgroundBrush().color();
+    QVERIFY(background != QColor(Qt::black));
+    int penPixels = 0;
+    int backgroundPixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb rgb = image.pixel(x, y) & 0xffffff;
+            penPixels += rgb == (pen.rgb() & 0xffffff);
+            backgroundPixels += rgb == (background.rgb() & 0xffffff);
+        }
+    }
+    QVERIFY2(penPixels > 100, qPrintable(QString::number(penPixels)));
+    QVERIFY(backgroundPixels > 100);
+}
+
+void TestGraphWindow::theme_data()
+{
+    QTest::addColumn<int>("lightness");
+    QTest::addColumn<QChart::ChartTheme>("theme");
+    QTest::addColumn<QList<QColor>>("pens"); // series1, smoothSeries1, series2, smoothSeries2
+
+    QTest::newRow("127 is dark") << 127 << QChart::ChartThemeDark
+        << QList<QColor>{QColor(0, 230, 118), QColor(255, 128, 0), QColor(0, 180, 255), QColor(255, 0, 128)};
+    QTest::newRow("128 is light") << 128 << QChart::ChartThemeLight
+        << QList<QColor>{QColor(0, 100, 255), QColor(220, 0, 80), QColor(0, 150, 0), QColor(180, 0, 180)};
+}
+
+void TestGraphWindow::theme()
+{
+    QFETCH(int, lightness);
+    QFETCH(QChart::ChartTheme, theme);
+    QFETCH(QList<QColor>, pens);
+
+    MainWindow main;
+    GraphWindow w(&main);
+    w.thickness1Slider->setValue(7);
+    typeAndEnter(w.thickness2Edit, QStringLiteral("2"));
+    QCOMPARE(w.lineThickness2, 2);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    // The system switches scheme while the window is open.
+    const QColor base(10, 20, 30);
+    const QColor text(200, 210, 220);
+    QApplication::setPalette(paletteWithWindowLightness(lightness, base, text));
+
+    // The change reaches the window through the event loop.
+    QTRY_COMPARE(w.chart->plotAreaBackgroundBrush().color(), base);
+    QCOMPARE(w.chart->theme(), theme);
+    const QList<QXYSeries *> series{w.series1, w.smoothSeries1, w.series2, w.smoothSeries2};
+    const QList<int> widths{7, 7, 2, 2};
+    for (int i = 0; i < series.size(); ++i) {
+        const QPen pen = series[i]->pen();
+        QCOMPARE(pen.color(), pens[i]);
+        QCOMPARE(pen.width(), widths[i]);
+        QCOMPARE(pen.capStyle(), Qt::RoundCap);
+        QCOMPARE(pen.style(), Qt::SolidLine);
+    }
+    QCOMPARE(w.chart->backgroundBrush().color(), QColor::fromHsl(0, 0, lightness));
+    QCOMPARE(w.chart->backgroundBrush().style(), Qt::SolidPattern);
+    QCOMPARE(w.chart->backgroundRoundness(), 0.0);
+    QCOMPARE(w.chart->plotAreaBackgroundBrush().color(), base);
+    QVERIFY(w.chart->isPlotAreaBackgroundVisible());
+    QVERIFY(!w.chart->legend()->isVisible());
+    QColor grid = text;
+    grid.setAlpha(30);
+    QColor minorGrid = text;
+    minorGrid.setAlpha(15);
+    for (QValueAxis *axis : {w.axisX, w.axisY}) {
+        QCOMPARE(axis->labelsColor(), text);
+        QCOMPARE(axis->titleBrush().color(), text);
+        QCOMPARE(axis->linePenColor(), text);
+        QCOMPARE(axis->gridLineColor(), grid);
+        QCOMPARE(axis->minorGridLineColor(), minorGrid);
+    }
+
+    // A thickness change afterwards keeps the scheme.
+    w.thickness1Slider->setValue(1);
+    QCOMPARE(w.series1->pen().color(), pens[0]);
+    QCOMPARE(w.smoothSeries1->pen().width(), 1);
+}
+
+void TestGraphWindow::smoothingSwitchKeepsVisibility_data()
+{
+    QTest::addColumn<bool>("hideBeforeSmoothing");
+    QTest::newRow("series hidden, then smoothing on") << true;
+    QTest::newRow("smoothing on, then series hidden") << false;
+}
+
+void TestGraphWindow::smoothingSwitchKeepsVisibility()
+{
+    QFETCH(bool, hideBeforeSmoothing);
+    AppSettings::setUseOneCom(false);
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    for (int i = 0; i < 10; ++i)
+        f.tick(100 * i, 300 + 10 * i, 900);
+    const QPair<double, double> xRange{w.axisX->min(), w.axisX->max()};
+
+    if (hideBeforeSmoothing)
+        w.showSeries1Check->setChecked(false);
+    w.smoothCheck->setChecked(true);
+    if (!hideBeforeSmoothing)
+        w.showSeries1Check->setChecked(false);
+
+    QCOMPARE(w.chart->series(), (QList<QAbstractSeries *>{w.smoothSeries1, w.smoothSeries2}));
+    QVERIFY(!w.smoothSeries1->isVisible());
+    QVERIFY(w.smoothSeries2->isVisible());
+    QCOMPARE(w.smoothSeries1->attachedAxes().size(), 2);
+    QVERIFY(w.smoothingSlider->isEnabled() && w.smoothingEdit->isEnabled() && w.smoothingLabel->isEnabled());
+    QCOMPARE(w.smoothSeries1->count(), 10);
+    QCOMPARE(w.smoothSeries1->pen().color(), QColor(220, 0, 80));
+    QCOMPARE((QPair<double, double>{w.axisX->min(), w.axisX->max()}), xRange);
+
+    w.smoothCheck->setChecked(false);
+    QCOMPARE(w.chart->series(), (QList<QAbstractSeries *>{w.series1, w.series2}));
+    QVERIFY(!w.series1->isVisible());
+    QVERIFY(w.series2->isVisible());
+    QVERIFY(!w.smoothingSlider->isEnabled());
+    QCOMPARE(w.series1->pen().color(), QColor(0, 100, 255));
+    QCOMPARE(w.series2->pen().color(), QColor(0, 150, 0));
+    QVERIFY(w.smoothSeries1->chart() == nullptr);
+
+    // Showing it again acts on whichever pair is on the chart.
+    w.showSeries1Check->setChecked(true);
+    QVERIFY(w.series1->isVisible());
+}
+
+void TestGraphWindow::smoothingSliderRebuilds()
+{
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    for (int i = 0; i < 30; ++i)
+        f.tick(100 * i, (i * 137) % 900);
+    w.smoothCheck->setChecked(true);
+    QCOMPARE(w.smoothSeries1->points(), MovingAverage::smooth(w.series1->points(), 6));
+    typeAndEnter(w.smoothingEdit, QStringLiteral("10"));
+    QCOMPARE(w.smoothingSlider->value(), 10);
+    QCOMPARE(w.smoothSeries1->points(), MovingAverage::smooth(w.series1->points(), 13));
+
+    f.tick(3000, 50);
+    QCOMPARE(w.smoothSeries1->count(), 31);
+    QCOMPARE(w.smoothSeries1->points(), MovingAverage::smooth(w.series1->points(), 13));
+    QCOMPARE(w.axisX->min(), w.smoothSeries1->at(0).x());
+    QCOMPARE(w.axisX->max(), 3000.0);
+
+    // With smoothing off the slider only moves its edit.
+    w.smoothCheck->setChecked(false);
+    const QList<QPointF> before = w.smoothSeries1->points();
+    w.smoothingSlider->setValue(1);
+    QCOMPARE(w.smoothingEdit->text(), QStringLiteral("1"));
+    QCOMPARE(w.smoothSeries1->points(), before);
+}
+
+void TestGraphWindow::setY()
+{
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    w.setYCheck->setChecked(true);
+    QVERIFY(w.plot.fixedYRange);
+    QVERIFY(w.ySlider->isEnabled() && w.yEdit->isEnabled() && w.yRangeLabel->isEnabled());
+    QCOMPARE(w.axisY->min(), -1.0);
+    QCOMPARE(w.axisY->max(), 101.0);
+
+    w.ySlider->setValue(300);
+    QCOMPARE(w.yEdit->text(), QStringLiteral("300"));
+    QCOMPARE(w.axisY->max(), 301.0);
+    typeAndEnter(w.yEdit, QStringLiteral("2500"));
+    QCOMPARE(w.ySlider->value(), 2500);
+    QCOMPARE(w.axisY->max(), 2501.0);
+
+    // Ticks leave a fixed range alone.
+    f.tick(100, 5000);
+    QCOMPARE(w.axisY->min(), -1.0);
+    QCOMPARE(w.axisY->max(), 2501.0);
+
+    // Unchecked: the range stays until the next tick recomputes it.
+    w.setYCheck->setChecked(false);
+    QVERIFY(!w.ySlider->isEnabled());
+    QCOMPARE(w.axisY->max(), 2501.0);
+    w.ySlider->setValue(40);
+    QCOMPARE(w.axisY->max(), 2501.0);
+    f.tick(200, 5000);
+    QCOMPARE(w.axisY->min(), 4500.0);
+    QCOMPARE(w.axisY->max(), 5500.0);
+}
+
+void TestGraphWindow::editsGoThroughValidators_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("expectedValue");
+
+    QTest::newRow("period below 10") << QStringLiteral("period") << QStringLiteral("5") << 100;
+    QTest::newRow("period 250") << QStringLiteral("period") << QStringLiteral("250") << 250;
+    QTest::newRow("period 1000") << QStringLiteral("period") << QStringLiteral("1000") << 1000;
+    QTest::newRow("points 5000") << QStringLiteral("points") << QStringLiteral("5000") << 5000;
+    QTest::newRow("points below 10") << QStringLiteral("points") << QStringLiteral("9") << 100;
+    QTest::newRow("smoothing 0") << QStringLiteral("smoothing") << QStringLiteral("0") << 5;
+    QTest::newRow("thickness 1 to 9") << QStringLiteral("thickness1") << QStringLiteral("9") << 9;
+}
+
+void TestGraphWindow::editsGoThroughValidators()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(int, expectedValue);
+
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    w.updateTimer->start();
+    const SliderRow controls = sliderRow(w, row);
+    controls.edit->setEnabled(true);
+    typeAndEnter(controls.edit, typed);
+    QCOMPARE(controls.slider->value(), expectedValue);
+    if (row == QLatin1String("period"))
+        QCOMPARE(w.updateTimer->interval(), expectedValue);
+    if (row == QLatin1String("points"))
+        QCOMPARE(w.plot.pointsLimit, expectedValue);
+    if (row == QLatin1String("smoothing"))
+        QCOMPARE(w.plot.smoothing, expectedValue);
+    if (row == QLatin1String("thickness1")) {
+        QCOMPARE(w.lineThickness1, expectedValue);
+        QCOMPARE(w.series1->pen().width(), expectedValue);
+    }
+}
+
+void TestGraphWindow::autoScrollSwitch()
+{
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    w.pointsSlider->setValue(10);
+    QCOMPARE(w.plot.pointsLimit, 10);
+    w.autoScrollCheck->setChecked(false);
+    QVERIFY(!w.plot.autoScroll);
+    QVERIFY(!w.pointsSlider->isEnabled() && !w.pointsEdit->isEnabled() && !w.pointsLabel->isEnabled());
+    for (int i = 0; i < 30; ++i)
+        f.tick(1000 + 10 * i, 500);
+    QCOMPARE(w.series1->count(), 30);
+    QCOMPARE(w.axisX->min(), 0.0);
+    QCOMPARE(w.axisX->max(), 290.0);
+
+    w.autoScrollCheck->setChecked(true);
+    QVERIFY(w.pointsSlider->isEnabled());
+    f.tick(1300, 500);
+    QCOMPARE(w.series1->count(), 10);
+    QCOMPARE(w.axisX->min(), 210.0);
+}
+
+void TestGraphWindow::ticksFillAndScroll_data()
+{
+    QTest::addColumn<bool>("dual");
+    QTest::addColumn<int>("distance1");
+    QTest::addColumn<int>("step1"); // sensor 1 runs distance1, +step1, +2*step1, ...
+    QTest::addColumn<int>("distance2");
+    QTest::addColumn<double>("yMin");
+    QTest::addColumn<double>("yMax");
+
+    QTest::newRow("single, 300 to 800") << false << 300 << 250 << 0 << 0.0 << 1300.0;
+    QTest::newRow("single, 1000 to 1200") << false << 1000 << 100 << 0 << 500.0 << 1700.0;
+    QTest::newRow("dual, both sensors") << true << 1000 << 100 << 2000 << 500.0 << 2700.0;
+}
+
+void TestGraphWindow::ticksFillAndScroll()
+{
+    QFETCH(bool, dual);
+    QFETCH(int, distance1);
+    QFETCH(int, step1);
+    QFETCH(int, distance2);
+    QFETCH(double, yMin);
+    QFETCH(double, yMax);
+
+    AppSettings::setUseOneCom(!dual);
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    // 150 ticks at limit 100.
+    for (int i = 1; i <= 150; ++i)
+        f.tick(20000 + 100 * i, distance1 + (i % 3) * step1, distance2 + (i % 2) * 200);
+
+    QCOMPARE(w.series1->count(), 100);
+    QCOMPARE(w.series1->at(0).x(), 5000.0);   // the 51st sample
+    QCOMPARE(w.series1->at(99).x(), 14900.0); // the 150th
+    QCOMPARE(w.series2->count(), dual ? 100 : 0);
+    if (dual)
+        QCOMPARE(xs(w.series2->points()), xs(w.series1->points()));
+    QCOMPARE(w.axisX->min(), 5000.0);
+    QCOMPARE(w.axisX->max(), 14900.0);
+    QCOMPARE(w.axisY->min(), yMin);
+    QCOMPARE(w.axisY->max(), yMax);
+    QCOMPARE(w.startStopButton->text(), QStringLiteral("Stop"));
+}
+
+void TestGraphWindow::hiddenSeries2StillWidensY()
+{
+    AppSettings::setUseOneCom(false);
+    Fixture f;
+    f.graph->showSeries2Check->setChecked(false);
+    QVERIFY(!f.graph->series2->isVisible());
+    f.tick(0, 500, 3000);
+    f.tick(100, 510, 2900);
+    QCOMPARE(f.graph->axisY->min(), 0.0);
+    QCOMPARE(f.graph->axisY->max(), 3500.0);
+}
+
+void TestGraphWindow::stoppedReadingKeepsPicture()
+{
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    w.updateGraph();
+    QCOMPARE(w.series1->count(), 0);
+    QCOMPARE(w.axisX->max(), 1000.0);
+    QCOMPARE(w.startStopButton->text(), QStringLiteral("Start"));
+
+    f.tick(500, 700);
+    f.tick(600, 710);
+    QCOMPARE(w.startStopButton->text(), QStringLiteral("Stop"));
+    f.main.isReading = false;
+    f.main.sensor1.timeMs = 900;
+    w.updateGraph();
+    QCOMPARE(w.startStopButton->text(), QStringLiteral("Start"));
+    QCOMPARE(w.series1->count(), 2);
+    QCOMPARE(w.axisX->max(), 100.0);
+    QCOMPARE(w.axisY->max(), 1210.0);
+
+    // Resumed: same curve, same time base.
+    f.tick(1500, 720);
+    QCOMPARE(xs(w.series1->points()), (QList<double>{0, 100, 1000}));
+
+    // The running timer does the same as a direct call.
+    w.updateTimer->start(std::chrono::milliseconds(10));
+    QTRY_VERIFY(w.series1->count() >= 5);
+}
+
+void TestGraphWindow::startStopRunsMainToggle()
+{
+    Fixture f;
+    QSignalSpy clicks(f.main.startStopButton, &QPushButton::clicked);
+    // Stands in for the main window's measurement toggle.
+    connect(f.main.startStopButton, &QPushButton::clicked, &f.main,
+            [&f] { f.main.isReading = !f.main.isReading; });
+
+    f.graph->startStopButton->click();
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(f.graph->startStopButton->text(), QStringLiteral("Stop"));
+    f.graph->startStopButton->click();
+    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(f.graph->startStopButton->text(), QStringLiteral("Start"));
+
+    // The caption is built from the running flag.
+    f.main.isReading = true;
+    GraphWindow running(&f.main);
+    QCOMPARE(running.startStopButton->text(), QStringLiteral("Stop"));
+}
+
+void TestGraphWindow::clearGraph_data()
+{
+    QTest::addColumn<bool>("fromMainWindow");
+    QTest::addColumn<bool>("smoothing");
+    QTest::newRow("graph's button") << false << false;
+    QTest::newRow("graph's button, smoothing on") << false << true;
+    QTest::newRow("main window's button") << true << false;
+}
+
+void TestGraphWindow::clearGraph()
+{
+    QFETCH(bool, fromMainWindow);
+    QFETCH(bool, smoothing);
+    AppSettings::setUseOneCom(false);
+    MainWindow main;
+    std::unique_ptr<GraphWindow> own;
+    GraphWindow *w = nullptr;
+    if (fromMainWindow) {
+        main.openGraphWindow();
+        w = qobject_cast<GraphWindow *>(main.graphWindow.data());
+    } else {
+        own = std::make_unique<GraphWindow>(&main);
+        w = own.get();
+    }
+    QVERIFY(w);
+    w->updateTimer->stop();
+    const auto tick = [&](qint32 time, qint32 distance) {
+        main.isReading = true;
+        main.sensor1.timeMs = time;
+        main.sensor1.distanceMm = distance;
+        main.sensor2.distanceMm = distance + 400;
+        w->updateGraph();
+    };
+    w->smoothCheck->setChecked(true); // fills both smoothed curves
+    for (int i = 0; i < 5; ++i)
+        tick(1000 + 100 * i, 400);
+    w->smoothCheck->setChecked(smoothing);
+    QCOMPARE(w->smoothSeries2->count(), 5);
+    main.sensor1.timeMs = 7000;
+
+    (fromMainWindow ? main.clearGraphButton : w->clearButton)->click();
+    for (QXYSeries *s : {static_cast<QXYSeries *>(w->series1), static_cast<QXYSeries *>(w->series2),
+                         static_cast<QXYSeries *>(w->smoothSeries1),
+                         static_cast<QXYSeries *>(w->smoothSeries2)})
+        QCOMPARE(s->count(), 0);
+    QCOMPARE(w->plot.timeOffset, qint64(7000));
+    tick(7300, 450);
+    QCOMPARE(w->series1->points(), (QList<QPointF>{{0, 450}}));
+    QCOMPARE(w->plot.timeOffset, qint64(7300));
+    if (fromMainWindow)
+        w->close();
+}
+
+void TestGraphWindow::relativeTimeSwitch()
+{
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    f.tick(5000, 300);
+    f.tick(5100, 310);
+    w.relativeTimeCheck->setChecked(false);
+    QVERIFY(w.plot.useAbsoluteTime);
+    QCOMPARE(w.series1->count(), 0);
+    QCOMPARE(w.plot.timeOffset, qint64(5000)); // absolute mode leaves the time base
+    f.tick(5200, 320);
+    QCOMPARE(w.series1->points(), (QList<QPointF>{{5200, 320}}));
+    QCOMPARE(w.axisX->min(), 5200.0);
+
+    w.relativeTimeCheck->setChecked(true);
+    QVERIFY(!w.plot.useAbsoluteTime);
+    QCOMPARE(w.series1->count(), 0);
+    QCOMPARE(w.plot.timeOffset, qint64(5200));
+    f.tick(5300, 330);
+    QCOMPARE(w.series1->points(), (QList<QPointF>{{0, 330}}));
+}
+
+void TestGraphWindow::otherKeysGoToBase()
+{
+    Fixture f;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(f.graph.get(), &press);
+    QVERIFY(!press.isAccepted());
+    QVERIFY(!f.graph->testSignalActive);
+    QVERIFY(!f.main.isReading);
+}
+
+void TestGraphWindow::openedFromMainWindow()
+{
+    MainWindow main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(main.graphWindow.isNull());
+
+    main.showGraphButton->click();
+    auto *graph = qobject_cast<GraphWindow *>(main.graphWindow.data());
+    QVERIFY(graph);
+    QVERIFY(graph->isVisible());
+    QVERIFY(graph->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(graph->parent() == nullptr);
+    QCOMPARE(graph->mainWindow.data(), &main);
+
+    // A second request shows the same window.
+    graph->pointsSlider->setValue(500);
+    main.openGraphWindow();
+    QCOMPARE(main.graphWindow.data(), graph);
+
+    QSignalSpy destroyed(graph, &QObject::destroyed);
+    graph->close();
+    QTRY_COMPARE(destroyed.count(), 1);
+    QVERIFY(main.graphWindow.isNull());
+
+    // A fresh window with every control at its default.
+    main.openGraphWindow();
+    graph = qobject_cast<GraphWindow *>(main.graphWindow.data());
+    QVERIFY(graph);
+    QCOMPARE(graph->pointsSlider->value(), 100);
+
+    // Closing the main window closes the graph with it.
+    QSignalSpy destroyedAgain(graph, &QObject::destroyed);
+    main.close();
+    QTRY_COMPARE(destroyedAgain.count(), 1);
+    QVERIFY(main.graphWindow.isNull());
+}
+
+void TestGraphWindow::polishTexts()
+{
+    QTranslator polish;
+    QVERIFY(polish.load(LanguageChoice::cataloguePath(QStringLiteral("pl"))));
+    QCoreApplication::installTranslator(&polish);
+    MainWindow main;
+    GraphWindow w(&main);
+    QCoreApplication::removeTranslator(&polish);
+
+    QCOMPARE(w.windowTitle(), QStringLiteral("Graph Window"));
+    QCOMPARE(w.startStopButton->text(), QStringLiteral("Rozpocznij"));
+    QCOMPARE(w.clearButton->text(), QStringLiteral("Wyczyść wykres"));
+    QCOMPARE(w.axisX->titleText(), QStringLiteral("Czas (min:ms)"));
+    QCOMPARE(w.axisY->titleText(), QStringLiteral("Distance"));
+    QCOMPARE(w.smoothCheck->text(), QStringLiteral("Wygładź wykres"));
+    // Texts stay as built after the language changes.
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&w, &change);
+    QCOMPARE(w.clearButton->text(), QStringLiteral("Wyczyść wykres"));
+}
+
+QTEST_MAIN(TestGraphWindow)
+#include "tst_graphwindow.moc"
