@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QSlider>
 #include <QSplineSeries>
+#include <QValueAxis>
 #include <QCheckBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -118,14 +119,68 @@ int main(int argc, char **argv)
         main.sensor2.distanceMm = distance(i, 311);
         ++i;
     };
-    QElapsedTimer fill;
-    fill.start();
-    for (; i < points;) {
+    // Fill the samples straight through the model; the chart gets them with the last tick.
+    for (; i < points - 1;) {
         feed();
-        graph.updateGraph();
+        GraphInput input;
+        input.isReading = true;
+        input.dualMode = true;
+        input.time1 = main.sensor1.timeMs;
+        input.distance1 = main.sensor1.distanceMm;
+        input.distance2 = main.sensor2.distanceMm;
+        graph.plot.update(input);
     }
-    std::printf("filled %d points per curve in %.0f ms\n", int(graph.series1->count()), msSince(fill));
+    feed();
+    graph.updateGraph();
     graph.smoothCheck->setChecked(true);
+
+    // Where a tick's time goes when the chart takes each change as it comes: both curves are
+    // laid out again by the new points and by each of the two axis changes.
+    {
+        std::vector<double> model, replaceRaw, replaceSmooth, rangeX, rangeY;
+        for (int k = 0; k < 20; ++k) {
+            feed();
+            GraphInput input;
+            input.isReading = true;
+            input.dualMode = true;
+            input.time1 = main.sensor1.timeMs;
+            input.distance1 = main.sensor1.distanceMm;
+            input.distance2 = main.sensor2.distanceMm;
+            QElapsedTimer timer;
+            timer.start();
+            const GraphChange change = graph.plot.update(input);
+            model.push_back(msSince(timer));
+            timer.restart();
+            graph.series1->replace(graph.plot.raw1());
+            graph.series2->replace(graph.plot.raw2());
+            replaceRaw.push_back(msSince(timer));
+            timer.restart();
+            graph.smoothSeries1->replace(graph.plot.smooth1());
+            graph.smoothSeries2->replace(graph.plot.smooth2());
+            replaceSmooth.push_back(msSince(timer));
+            timer.restart();
+            graph.axisX->setRange(change.xRange->min, change.xRange->max);
+            rangeX.push_back(msSince(timer));
+            timer.restart();
+            graph.axisY->setRange(change.yRange->min, change.yRange->max);
+            rangeY.push_back(msSince(timer));
+        }
+        std::vector<double> settings;
+        for (int k = 0; k < 20; ++k) {
+            QElapsedTimer timer;
+            timer.start();
+            const bool single = AppSettings::useOneCom();
+            settings.push_back(msSince(timer));
+            if (single)
+                std::printf("unexpected single-port mode\n");
+        }
+        print("  step: port mode from the settings store", summarise(settings));
+        print("  step: model update", summarise(model));
+        print("  step: replace raw pair (off the chart)", summarise(replaceRaw));
+        print("  step: replace smoothed pair (on the chart)", summarise(replaceSmooth));
+        print("  step: X axis range", summarise(rangeX));
+        print("  step: Y axis range", summarise(rangeY));
+    }
 
     QImage image(graph.chartView->size(), QImage::Format_ARGB32_Premultiplied);
     std::vector<double> update;

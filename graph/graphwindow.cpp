@@ -406,11 +406,20 @@ void GraphWindow::updateGraph()
     input.dualMode = !AppSettings::useOneCom();
 
     const GraphChange change = plot.update(input);
-    pushToSeries(change);
+    // Every axis change lays out each curve on the chart again. A curve that gets new points
+    // anyway is emptied first, so it is laid out once, with its new points, instead of three
+    // times per tick.
+    if (change.xRange || change.yRange) {
+        if (plot.smoothingEnabled ? change.smooth1 : change.raw1)
+            displayedSeries1()->clear();
+        if (plot.smoothingEnabled ? change.smooth2 : change.raw2)
+            displayedSeries2()->clear();
+    }
     if (change.xRange)
         axisX->setRange(change.xRange->min, change.xRange->max);
     if (change.yRange)
         axisY->setRange(change.yRange->min, change.yRange->max);
+    pushToSeries(change);
 }
 
 void GraphWindow::pushToSeries(const GraphChange &change)

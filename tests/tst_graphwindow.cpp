@@ -123,6 +123,7 @@ private Q_SLOTS:
     void portModeRows();
     void chartSetup();
     void rasterFallbackDrawsTheCurve();
+    void firstTickAlone();
     void theme_data();
     void theme();
     void smoothingSwitchKeepsVisibility_data();
@@ -428,6 +429,25 @@ void TestGraphWindow::rasterFallbackDrawsTheCurve()
     }
     QVERIFY2(penPixels > 100, qPrintable(QString::number(penPixels)));
     QVERIFY(backgroundPixels > 100);
+}
+
+void TestGraphWindow::firstTickAlone()
+{
+    Fixture f;
+    f.graph->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.graph.get()));
+    f.tick(4000, 700);
+    QCOMPARE(f.graph->series1->points(), (QList<QPointF>{{0, 700}}));
+    QCOMPARE(f.graph->plot.timeOffset, qint64(4000));
+    // A single sample spans no time yet; the chart still draws.
+    QCOMPARE(f.graph->axisX->min(), 0.0);
+    QCOMPARE(f.graph->axisX->max(), 0.0);
+    QCOMPARE(f.graph->axisY->min(), 200.0);
+    QCOMPARE(f.graph->axisY->max(), 1200.0);
+    const QImage image = f.graph->chartView->grab().toImage();
+    QVERIFY(!image.isNull());
+    f.tick(4100, 710);
+    QCOMPARE(f.graph->axisX->max(), 100.0);
 }
 
 void TestGraphWindow::theme_data()
