@@ -70,7 +70,7 @@ int main(int argc, char **argv)
     AppSettings::setUseOneCom(false);
 
     constexpr int points = 10000;
-    constexpr int measured = 200;
+    constexpr int measured = 100;
 
     // The model alone: what a tick costs before Qt Charts sees the curves.
     {
