@@ -4,11 +4,14 @@
 #include "app/languagechoice.h"
 #include "graph/graphwindow.h"
 #include "mainwindow/frameparser.h"
+#include "mainwindow/portrecovery.h"
+#include "portsettings/portsettings.h"
 #include "stoppers/stopperswindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,12 +19,22 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 namespace {
+
+// The ports' ready-read notifications are connected this long after a successful start.
+constexpr std::chrono::milliseconds connectDelay{50};
+// How long "Port %1 reconnected" stays in the status bar.
+constexpr std::chrono::milliseconds reconnectedMessageTime{5000};
 
 // Process-wide: replaced by every switch, owned by the main window it was created for.
 QPointer<QTranslator> runtimeTranslatorInstance;
@@ -37,6 +50,7 @@ QCheckBox *createCheckBox(const QString &text, const char *name)
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
+    , portSettings(new PortSettings(this))
 {
     centralArea = new QWidget(this);
     setCentralWidget(centralArea);
@@ -74,6 +88,8 @@ MainWindow::MainWindow(QWidget *parent)
         if (auto *graph = qobject_cast<GraphWindow *>(graphWindow.data()))
             graph->clearGraph();
     });
+    connect(portSettingsButton, &QPushButton::clicked, this, &MainWindow::openPortSettings);
+    connect(startStopButton, &QPushButton::clicked, this, &MainWindow::toggleMeasurement);
 
     auto *panels = new QGridLayout;
     panels->addWidget(createSensorPanel(tr("Sensor 1"), distanceEdit1, timeEdit1, timeLabel1), 0, 0);
@@ -268,6 +284,8 @@ void MainWindow::applyPortMode(bool useOneCom)
         sensor2Group->setVisible(dual);
     if (saveData2Button)
         saveData2Button->setVisible(dual);
+    if (portSettings)
+        portSettings->setDualPortMode(dual);
 }
 
 void MainWindow::setAlwaysOnTop(int state)
@@ -312,9 +330,175 @@ void MainWindow::openGraphWindow()
     graph->activateWindow();
 }
 
+void MainWindow::openPortSettings()
+{
+    portSettings->exec();
+}
+
+void MainWindow::toggleMeasurement()
+{
+    if (isMeasuring) {
+        stopReading();
+        startStopButton->setText(tr("Start"));
+        isMeasuring = false;
+        return;
+    }
+    // A start that opened nothing leaves the toggle on "Start": nothing runs that could
+    // be stopped.
+    if (!startReading())
+        return;
+    startStopButton->setText(tr("Stop"));
+    setMenuMeasurementRunning(true);
+    isMeasuring = true;
+}
+
+QSerialPort *MainWindow::openPort(const SerialPortConfig &config, int number)
+{
+    auto *port = new QSerialPort(this);
+    applyPortConfig(*port, config);
+    if (!port->open(QIODevice::ReadOnly)) {
+        reportOpenFailure(port);
+        delete port;
+        return nullptr;
+    }
+    auto *recovery = new PortRecovery(port, config);
+    const auto read = number == 1 ? &MainWindow::onPort1ReadyRead : &MainWindow::onPort2ReadyRead;
+    connect(recovery, &PortRecovery::aboutToClose, this, read);
+    connect(recovery, &PortRecovery::portLost, this,
+            [this, number](const QString &error) { onPortLost(number, error); });
+    connect(recovery, &PortRecovery::portReconnected, this,
+            [this, number] { onPortReconnected(number); });
+    return port;
+}
+
+void MainWindow::reportOpenFailure(QSerialPort *port)
+{
+    qDebug().noquote() << "Failed to open port" << port->portName() << "Error:" << port->errorString();
+    QMessageBox::warning(this, tr("Error"),
+                         tr("Failed to open port %1: %2").arg(port->portName(), port->errorString()),
+                         QMessageBox::Ok);
+}
+
+bool MainWindow::startReading()
+{
+    serialPort1 = openPort(portSettings->getPortConfig(1), 1);
+    if (!serialPort1)
+        return false;
+
+    const bool dual = !AppSettings::useOneCom();
+    if (!dual) {
+        qDebug().noquote() << "Started reading from port 1 only";
+    } else {
+        serialPort2 = openPort(portSettings->getPortConfig(2), 2);
+        if (!serialPort2) {
+            serialPort1->close();
+            delete serialPort1;
+            serialPort1 = nullptr;
+            return false;
+        }
+        qDebug().noquote() << "Started reading from both ports";
+    }
+
+    isReading = true;
+    const quint64 session = ++readingSession;
+    QTimer::singleShot(connectDelay, this,
+                       [this, dual, session] { connectPortSignals(dual, session); });
+    return true;
+}
+
+void MainWindow::connectPortSignals(bool dual, quint64 session)
+{
+    // A stop, or a stop and a new start, within the delay: this call belongs to ports that
+    // no longer exist, and the new start has its own.
+    if (session != readingSession)
+        return;
+    // What arrived during the delay was announced before anyone listened; it is read now
+    // rather than left waiting for the device's next bytes.
+    if (serialPort1) {
+        connect(serialPort1, &QSerialPort::readyRead, this, &MainWindow::onPort1ReadyRead,
+                Qt::UniqueConnection);
+        if (serialPort1->bytesAvailable() > 0)
+            onPort1ReadyRead();
+    }
+    if (dual && serialPort2) {
+        connect(serialPort2, &QSerialPort::readyRead, this, &MainWindow::onPort2ReadyRead,
+                Qt::UniqueConnection);
+        if (serialPort2->bytesAvailable() > 0)
+            onPort2ReadyRead();
+    }
+}
+
+void MainWindow::onPort1ReadyRead()
+{
+    if (!serialPort1)
+        return;
+    buffer1.appendBytes(serialPort1->readAll());
+    extractFrames(buffer1, rawView1, &MainWindow::parseSensor1);
+}
+
+void MainWindow::onPort2ReadyRead()
+{
+    if (!serialPort2)
+        return;
+    buffer2.appendBytes(serialPort2->readAll());
+    extractFrames(buffer2, rawView2, &MainWindow::parseSensor2);
+}
+
 void MainWindow::stopReading()
 {
+    ++readingSession;
+    for (QSerialPort **port : {&serialPort1, &serialPort2}) {
+        if (!*port)
+            continue;
+        if ((*port)->isOpen())
+            (*port)->close();
+        delete *port;
+        *port = nullptr;
+    }
     isReading = false;
+    if (!lostPorts.isEmpty()) {
+        lostPorts.clear();
+        statusBar()->clearMessage();
+    }
+    setMenuMeasurementRunning(false);
+}
+
+void MainWindow::onPortLost(int number, const QString &errorString)
+{
+    const QSerialPort *port = number == 1 ? serialPort1 : serialPort2;
+    qDebug().noquote() << "Port" << (port ? port->portName() : QString()) << "lost, Error:"
+                       << errorString << "- reconnecting";
+    lostPorts.insert(number, tr("Port %1 lost: %2 – reconnecting…").arg(number).arg(errorString));
+    showPortStatus(QString());
+}
+
+void MainWindow::onPortReconnected(int number)
+{
+    const QSerialPort *port = number == 1 ? serialPort1 : serialPort2;
+    qDebug().noquote() << "Port" << (port ? port->portName() : QString()) << "reconnected";
+    lostPorts.remove(number);
+    showPortStatus(tr("Port %1 reconnected").arg(number));
+}
+
+void MainWindow::showPortStatus(const QString &event)
+{
+    // A port that is still away stays on show; the news of the other port goes in front.
+    QStringList parts;
+    if (!event.isEmpty())
+        parts.append(event);
+    parts.append(lostPorts.values());
+    const bool transient = lostPorts.isEmpty();
+    statusBar()->showMessage(parts.join(QLatin1String("  |  ")),
+                             transient ? int(reconnectedMessageTime.count()) : 0);
+}
+
+void MainWindow::setMenuMeasurementRunning(bool running)
+{
+    // The application menu follows the measurement state once it exists; until then there
+    // is nothing to update.
+    if (!appMenu)
+        return;
+    Q_UNUSED(running)
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -3,12 +3,15 @@
 #include "mainwindow/framelog.h"
 #include "mainwindow/receivebuffer.h"
 #include "mainwindow/sensorstate.h"
+#include "portsettings/serialportconfig.h"
 
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
 
 #include <memory>
 
+class PortSettings;
 class QCheckBox;
 class QCloseEvent;
 class QGroupBox;
@@ -43,6 +46,10 @@ public:
     // Cuts the complete frames out of `buffer`, records them in `rawView` and hands the batch
     // to `parser`.
     void extractFrames(ReceiveBuffer &buffer, FrameLog &rawView, Parser parser);
+
+    // Start/Stop: opens port 1 (and port 2 in dual-port mode) or closes them. The toggle
+    // only turns to "Stop" when the ports could be opened.
+    void toggleMeasurement();
 
     // Control+0 with no other modifier opens the debug window; every other key does nothing.
     static bool isDebugShortcut(int key, Qt::KeyboardModifiers modifiers);
@@ -80,20 +87,38 @@ private:
     void applyPortMode(bool useOneCom);
     void setAlwaysOnTop(int state);
     void openDebugWindow();
+    void openPortSettings();
+
+    // Returns whether every port of the stored mode could be opened; on failure the user has
+    // been warned and nothing is left open.
+    bool startReading();
     void stopReading();
+    void connectPortSignals(bool dual, quint64 session);
+    void onPort1ReadyRead();
+    void onPort2ReadyRead();
+    QSerialPort *openPort(const SerialPortConfig &config, int number);
+    void reportOpenFailure(QSerialPort *port);
+    void onPortLost(int number, const QString &errorString);
+    void onPortReconnected(int number);
+    void showPortStatus(const QString &event);
+    void setMenuMeasurementRunning(bool running);
 
     QWidget *centralArea = nullptr;
     QVBoxLayout *mainLayout = nullptr;
     // Keeps the stoppers window until the main window goes, also after closing has cleared
     // `stoppersWindow`.
     std::unique_ptr<StoppersWindow> stoppersWindowOwner;
+    // Tells a pending delayed connection which start it belongs to.
+    quint64 readingSession = 0;
+    // Status texts of the ports that are away, by port number.
+    QMap<int, QString> lostPorts;
 
 public:
     QPointer<QWidget> debugWindow;
     QPointer<QWidget> graphWindow;
     QObject *appMenu = nullptr;
     StoppersWindow *stoppersWindow = nullptr;
-    QWidget *portSettings = nullptr;
+    PortSettings *portSettings = nullptr;
 
     QCheckBox *dualPortCheck = nullptr;
     QPushButton *portSettingsButton = nullptr;
