@@ -52,6 +52,10 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , portSettings(new PortSettings(this))
 {
+    panelRefreshTimer = new QTimer(this);
+    panelRefreshTimer->setSingleShot(true);
+    connect(panelRefreshTimer, &QTimer::timeout, this, &MainWindow::refreshPanels);
+
     centralArea = new QWidget(this);
     setCentralWidget(centralArea);
     setWindowTitle(tr("VORA"));
@@ -225,25 +229,24 @@ void MainWindow::extractFrames(ReceiveBuffer &buffer, FrameLog &rawView, Parser 
 
 void MainWindow::parseSensor1(const QString &text)
 {
-    if (updateSensor(text, sensor1, distanceEdit1, timeEdit1) && stoppersWindow)
+    if (updateSensor(text, sensor1, panel1Stale) && stoppersWindow)
         stoppersWindow->checkDrop1(sensor1.distanceMm);
 }
 
 void MainWindow::parseSensor2(const QString &text)
 {
-    if (updateSensor(text, sensor2, distanceEdit2, timeEdit2) && stoppersWindow)
+    if (updateSensor(text, sensor2, panel2Stale) && stoppersWindow)
         stoppersWindow->checkDrop2(sensor2.distanceMm);
 }
 
-bool MainWindow::updateSensor(const QString &text, SensorState &state, QLineEdit *distanceEdit,
-                              QLineEdit *timeEdit)
+bool MainWindow::updateSensor(const QString &text, SensorState &state, bool &panelStale)
 {
     const std::optional<FrameParser::Reading> reading = FrameParser::parseFirst(text);
     if (!reading)
         return false;
     state = SensorState::fromReading(reading->distanceMm, reading->timeMs);
-    distanceEdit->setText(QString::number(state.distanceMm));
-    timeEdit->setText(state.timeText());
+    panelStale = true;
+    schedulePanelRefresh();
     return true;
 }
 
@@ -258,6 +261,38 @@ void MainWindow::openStoppersWindow()
     stoppersWindow->raise();
     stoppersWindow->activateWindow();
     startStopButton->click();
+}
+
+void MainWindow::schedulePanelRefresh()
+{
+    // Two sensors at full rate deliver a batch every millisecond or so; redrawing the panels
+    // that often would take most of the GUI thread. The first reading after a quiet spell is
+    // shown at once, the ones that follow at most once per refresh interval.
+    if (panelRefreshTimer->isActive())
+        return;
+    if (panelRefreshed.isValid()) {
+        const auto elapsed = std::chrono::milliseconds(panelRefreshed.elapsed());
+        if (elapsed < panelRefreshInterval) {
+            panelRefreshTimer->start(panelRefreshInterval - elapsed);
+            return;
+        }
+    }
+    refreshPanels();
+}
+
+void MainWindow::refreshPanels()
+{
+    if (panel1Stale) {
+        distanceEdit1->setText(QString::number(sensor1.distanceMm));
+        timeEdit1->setText(sensor1.timeText());
+        panel1Stale = false;
+    }
+    if (panel2Stale) {
+        distanceEdit2->setText(QString::number(sensor2.distanceMm));
+        timeEdit2->setText(sensor2.timeText());
+        panel2Stale = false;
+    }
+    panelRefreshed.start();
 }
 
 void MainWindow::onDualPortToggled(int state)

@@ -5,10 +5,12 @@
 #include "mainwindow/sensorstate.h"
 #include "portsettings/serialportconfig.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
 
+#include <chrono>
 #include <memory>
 
 class PortSettings;
@@ -20,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSerialPort;
+class QTimer;
 class QTranslator;
 class QVBoxLayout;
 class StoppersWindow;
@@ -77,8 +80,9 @@ protected:
 
 private:
     // Returns whether `text` held a frame.
-    bool updateSensor(const QString &text, SensorState &state, QLineEdit *distanceEdit,
-                      QLineEdit *timeEdit);
+    bool updateSensor(const QString &text, SensorState &state, bool &panelStale);
+    void schedulePanelRefresh();
+    void refreshPanels();
     QGroupBox *createSensorPanel(const QString &title, QLineEdit *&distanceEdit,
                                  QLineEdit *&timeEdit, QLabel *&timeLabel);
     QString captionText() const;
@@ -108,6 +112,12 @@ private:
     // Keeps the stoppers window until the main window goes, also after closing has cleared
     // `stoppersWindow`.
     std::unique_ptr<StoppersWindow> stoppersWindowOwner;
+    // The sensor panels show the latest reading at most once per interval.
+    static constexpr std::chrono::milliseconds panelRefreshInterval{40};
+    QTimer *panelRefreshTimer = nullptr;
+    QElapsedTimer panelRefreshed;
+    bool panel1Stale = false;
+    bool panel2Stale = false;
     // Tells a pending delayed connection which start it belongs to.
     quint64 readingSession = 0;
     // Status texts of the ports that are away, by port number.

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void framesUpdatePanels_data();
     void framesUpdatePanels();
     void splitFrameAndRawView();
+    void burstShowsLatestReading();
     void debugShortcut_data();
     void debugShortcut();
     void keysAreConsumed();
@@ -185,6 +186,26 @@ void TestMainWindow::splitFrameAndRawView()
     w.buffer1.appendBytes("YY1T1E");
     w.extractFrames(w.buffer1, w.rawView1, &MainWindow::parseSensor1);
     QCOMPARE(w.rawView1.toPlainText(), QStringLiteral("YY1234T5E\n\nYY1T1E\n"));
+}
+
+// The readings of a burst reach the sensor state at once; the panel shows the first at once
+// and settles on the last.
+void TestMainWindow::burstShowsLatestReading()
+{
+    MainWindow w;
+    w.parseSensor1(QStringLiteral("YY10T1000E\n"));
+    QCOMPARE(w.distanceEdit1->text(), QStringLiteral("10"));
+    QCOMPARE(w.timeEdit1->text(), QStringLiteral("00:01.000"));
+    w.parseSensor1(QStringLiteral("YY11T1001E\n"));
+    w.parseSensor2(QStringLiteral("YY20T2000E\n"));
+    w.parseSensor1(QStringLiteral("YY12T1002E\n"));
+    QCOMPARE(w.sensor1.distanceMm, 12);
+    QCOMPARE(w.sensor1.timeMs, 1002);
+    QCOMPARE(w.sensor2.distanceMm, 20);
+    QTRY_COMPARE(w.distanceEdit1->text(), QStringLiteral("12"));
+    QCOMPARE(w.timeEdit1->text(), QStringLiteral("00:01.002"));
+    QCOMPARE(w.distanceEdit2->text(), QStringLiteral("20"));
+    QCOMPARE(w.timeEdit2->text(), QStringLiteral("00:02.000"));
 }
 
 void TestMainWindow::debugShortcut_data()
