@@ -426,9 +426,8 @@ bool MainWindow::startReading()
     } else {
         serialPort2 = openPort(portSettings->getPortConfig(2), 2);
         if (!serialPort2) {
-            serialPort1->close();
-            delete serialPort1;
-            serialPort1 = nullptr;
+            // Port 1 is open and may even have been lost while the warning was up.
+            stopReading();
             return false;
         }
         qDebug().noquote() << "Started reading from both ports";

@@ -51,6 +51,17 @@ void TestTranslations::catalogues_data()
     row("MainWindow", "Cannot write file %1:\n%2.", "", "");
     row("MainWindow", "Distance,Time (mm:ss),Milliseconds,Raw Time (ms)\n", "", "");
     row("MainWindow", "The file %1 already exists.\nDo you want to replace it?", "", "");
+    row("MainWindow", "Port %1 lost: %2 – reconnecting…", "Port %1 lost: %2 – reconnecting…",
+        "Utracono port %1: %2 – ponowne łączenie…");
+    row("MainWindow", "Port %1 reconnected", "Port %1 reconnected", "Ponownie połączono port %1");
+    row("PortSettings", "Baud rate", "Baud rate", "Szybkość transmisji");
+    row("PortSettings", "Flow control", "Flow control", "Kontrola przepływu");
+    row("PortSettings", "Hardware", "Hardware", "Sprzętowa");
+    row("PortSettings", "Setup", "Setup", "Konfiguracja");
+    row("PortSettings", "No serial ports detected", "No serial ports detected", "Nie wykryto portów szeregowych");
+    row("PortSettings", "115200", "", "");
+    row("PortSettings", "<b>Connected Serial Ports Information:</b>", "", "");
+    row("PortSettings", "<b style='color:blue;'>Bluetooth Device</b><br>", "", "");
     row("StoppersWindow", "Sensitivity: %1 mm", "Treshold: %1 mm", "Próg czułości: %1 mm");
     row("StoppersWindow", "Drops: 0", "", "");
     row("StoppersWindow", "Drops: %1", "Drops: %1", "Spadki: %1");
