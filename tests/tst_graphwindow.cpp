@@ -772,7 +772,8 @@ void TestGraphWindow::startStopRunsMainToggle()
 {
     Fixture f;
     QSignalSpy clicks(f.main.startStopButton, &QPushButton::clicked);
-    // Stands in for the main window's measurement toggle.
+    // Stands in for the main window's measurement toggle, which would open a real port.
+    disconnect(f.main.startStopButton, &QPushButton::clicked, &f.main, nullptr);
     connect(f.main.startStopButton, &QPushButton::clicked, &f.main,
             [&f] { f.main.isReading = !f.main.isReading; });
 
