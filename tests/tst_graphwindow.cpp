@@ -3,6 +3,10 @@
 #include "graph/graphwindow.h"
 #include "graph/movingaverage.h"
 #include "graph/testsignalclock.h"
+#include "portsettings/portsettings.h"
+#ifdef Q_OS_UNIX
+#include "ptypair.h"
+#endif
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
@@ -770,19 +774,30 @@ void TestGraphWindow::stoppedReadingKeepsPicture()
 
 void TestGraphWindow::startStopRunsMainToggle()
 {
+#ifdef Q_OS_UNIX
     Fixture f;
+    // The measurement runs on a pseudo-terminal of our own, never on a port of the machine.
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const PortDescriptions ports{{pty.slavePath(), QString(), QString(), QString(), pty.slavePath()}};
+    f.main.portSettings->setPortSource([ports] { return ports; });
+    f.main.portSettings->refreshPorts();
     QSignalSpy clicks(f.main.startStopButton, &QPushButton::clicked);
-    // Stands in for the main window's measurement toggle, which would open a real port.
-    disconnect(f.main.startStopButton, &QPushButton::clicked, &f.main, nullptr);
-    connect(f.main.startStopButton, &QPushButton::clicked, &f.main,
-            [&f] { f.main.isReading = !f.main.isReading; });
 
     f.graph->startStopButton->click();
     QCOMPARE(clicks.count(), 1);
+    QVERIFY(f.main.isMeasuring);
+    QVERIFY(f.main.isReading);
     QCOMPARE(f.graph->startStopButton->text(), QStringLiteral("Stop"));
+    QCOMPARE(f.main.startStopButton->text(), QStringLiteral("Stop"));
     f.graph->startStopButton->click();
     QCOMPARE(clicks.count(), 2);
+    QVERIFY(!f.main.isMeasuring);
+    QVERIFY(!f.main.isReading);
     QCOMPARE(f.graph->startStopButton->text(), QStringLiteral("Start"));
+#else
+    QSKIP("Needs a pseudo-terminal to measure on");
+#endif
 
     // The caption is built from the running flag.
     f.main.isReading = true;

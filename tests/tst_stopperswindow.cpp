@@ -4,6 +4,10 @@
 #include "stoppers/stopperswindow.h"
 
 #include "filesizelimit.h"
+#include "portsettings/portsettings.h"
+#ifdef Q_OS_UNIX
+#include "ptypair.h"
+#endif
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -738,11 +742,23 @@ void TestStoppersWindow::mainWindowFeedsDrops()
 {
     TestClock clock;
     QPointer<StoppersWindow> opened;
-    // Toggling the measurement may report ports that cannot be opened; that is not under
-    // test here.
+    // Opening the window toggles the measurement. It runs on a pseudo-terminal of our own so
+    // that the test never opens a port of the machine; where there is none, the start fails
+    // and its warning is answered.
     MessageBoxAnswerer portMessages;
+    PortDescriptions ports;
+#ifdef Q_OS_UNIX
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    ports.append({pty.slavePath(), QString(), QString(), QString(), pty.slavePath()});
+    const bool canStart = true;
+#else
+    const bool canStart = false;
+#endif
     {
         MainWindow main;
+        main.portSettings->setPortSource([ports] { return ports; });
+        main.portSettings->refreshPorts();
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QSignalSpy startStop(main.startStopButton, &QPushButton::clicked);
@@ -755,6 +771,7 @@ void TestStoppersWindow::mainWindowFeedsDrops()
         QVERIFY(opened->isVisible());
         QVERIFY(!opened->testAttribute(Qt::WA_DeleteOnClose));
         QCOMPARE(startStop.count(), 1);
+        QCOMPARE(main.isMeasuring, canStart);
         opened->setDropClock(clock.function());
 
         main.parseSensor1(QStringLiteral("YY500T1E\n"));
@@ -774,6 +791,8 @@ void TestStoppersWindow::mainWindowFeedsDrops()
         QCOMPARE(main.stoppersWindow, opened.data());
         QCOMPARE(opened->intervalLog1->toPlainText(), QStringLiteral("Drop interval: 1.050s\n"));
         QCOMPARE(startStop.count(), 2);
+        QVERIFY(!main.isMeasuring);
+        QVERIFY(!main.isReading);
 
         // Closed by its own close button, it still receives every reading.
         QVERIFY(opened->close());
