@@ -119,16 +119,20 @@ int main(int argc, char **argv)
         main.sensor2.distanceMm = distance(i, 311);
         ++i;
     };
-    // Fill the samples straight through the model; the chart gets them with the last tick.
-    for (; i < points - 1;) {
-        feed();
+    // What the window's own tick hands the model for the main window's current readings.
+    const auto currentInput = [&main] {
         GraphInput input;
         input.isReading = true;
         input.dualMode = true;
         input.time1 = main.sensor1.timeMs;
         input.distance1 = main.sensor1.distanceMm;
         input.distance2 = main.sensor2.distanceMm;
-        graph.plot.update(input);
+        return input;
+    };
+    // Fill the samples straight through the model; the chart gets them with the last tick.
+    for (; i < points - 1;) {
+        feed();
+        graph.plot.update(currentInput());
     }
     feed();
     graph.updateGraph();
@@ -140,12 +144,7 @@ int main(int argc, char **argv)
         std::vector<double> model, replaceRaw, replaceSmooth, rangeX, rangeY;
         for (int k = 0; k < 20; ++k) {
             feed();
-            GraphInput input;
-            input.isReading = true;
-            input.dualMode = true;
-            input.time1 = main.sensor1.timeMs;
-            input.distance1 = main.sensor1.distanceMm;
-            input.distance2 = main.sensor2.distanceMm;
+            const GraphInput input = currentInput();
             QElapsedTimer timer;
             timer.start();
             const GraphChange change = graph.plot.update(input);
