@@ -1,5 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
+#include "app/aboutusdialog.h"
+#include "app/appmenu.h"
 #include "app/appsettings.h"
 #include "app/languagechoice.h"
 #include "graph/graphwindow.h"
@@ -70,6 +72,8 @@ MainWindow::MainWindow(QWidget *parent)
     mainLayout->addWidget(dualPortCheck);
     applyPortMode(AppSettings::useOneCom());
 
+    appMenu = new AppMenu(this, this);
+
     auto *commandRow = new QHBoxLayout;
     const auto addButton = [this, commandRow](const QString &text, const char *name) {
         auto *button = new QPushButton(text, centralArea);
@@ -111,6 +115,11 @@ MainWindow::MainWindow(QWidget *parent)
     auto *rawArea = new QWidget(centralArea);
     rawArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     mainLayout->addWidget(rawArea, 1);
+
+    connect(appMenu, &AppMenu::portSettingsRequested, this, &MainWindow::openPortSettings);
+    connect(appMenu, &AppMenu::graphWindowRequested, this, &MainWindow::openGraphWindow);
+    connect(appMenu, &AppMenu::aboutUsRequested, this, &MainWindow::showAboutUsDialog);
+    connect(appMenu, &AppMenu::measurementToggleRequested, this, &MainWindow::toggleMeasurement);
 
     auto *bannerRow = new QHBoxLayout;
     bannerRow->addStretch();
@@ -167,7 +176,7 @@ QGroupBox *MainWindow::createSensorPanel(const QString &title, QLineEdit *&dista
 
 QString MainWindow::captionText() const
 {
-    return tr("Co-financed under the VORA research grant, reference VR/2024/017");
+    return tr("Supported by research funding");
 }
 
 QTranslator *MainWindow::runtimeTranslator()
@@ -216,6 +225,7 @@ void MainWindow::retranslateUi()
     timeLabel2->setText(tr("Time:"));
     alwaysOnTopCheck->setText(tr("Always on Top"));
     captionLabel->setText(captionText());
+    appMenu->setMeasurementRunning(isMeasuring);
 }
 
 void MainWindow::extractFrames(ReceiveBuffer &buffer, FrameLog &rawView, Parser parser)
@@ -363,6 +373,13 @@ void MainWindow::openGraphWindow()
     graph->show();
     graph->raise();
     graph->activateWindow();
+}
+
+void MainWindow::showAboutUsDialog()
+{
+    auto *dialog = new AboutUsDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void MainWindow::openPortSettings()
@@ -528,11 +545,7 @@ void MainWindow::showPortStatus(const QString &event)
 
 void MainWindow::setMenuMeasurementRunning(bool running)
 {
-    // The application menu follows the measurement state once it exists; until then there
-    // is nothing to update.
-    if (!appMenu)
-        return;
-    Q_UNUSED(running)
+    appMenu->setMeasurementRunning(running);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

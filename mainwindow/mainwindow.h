@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 
+class AppMenu;
 class PortSettings;
 class QCheckBox;
 class QCloseEvent;
@@ -73,6 +74,8 @@ public Q_SLOTS:
     void openStoppersWindow();
     // Shows the graph window, creating it first if none is open.
     void openGraphWindow();
+    // A new modeless About dialog per request; it deletes itself when closed.
+    void showAboutUsDialog();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -126,7 +129,7 @@ private:
 public:
     QPointer<QWidget> debugWindow;
     QPointer<QWidget> graphWindow;
-    QObject *appMenu = nullptr;
+    AppMenu *appMenu = nullptr;
     StoppersWindow *stoppersWindow = nullptr;
     PortSettings *portSettings = nullptr;
 

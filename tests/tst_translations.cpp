@@ -82,6 +82,38 @@ void TestTranslations::catalogues_data()
     row("GraphWindow", "Distance", "", "");
     row("DebugWindow", "Global Time", "Global Time", "Globalny Czas");
     row("AppMenu", "Language Changed", "Language Changed", "Zmieniono język");
+    row("AppMenu", "☰ Menu", "☰ Menu", "☰ Menu");
+    row("AppMenu", "Port settings", "Port settings", "Ustawienia portu");
+    row("AppMenu", "Graph", "Graph", "Wykres");
+    row("AppMenu", "Start measurement", "Start measurement", "Rozpocznij pomiar");
+    row("AppMenu", "Stop measurement", "Stop measurement", "Zatrzymaj pomiar");
+    row("AppMenu", "Save data to file", "Save data to file", "Zapisz dane do pliku");
+    row("AppMenu", "About us", "About us", "O nas");
+    row("AppMenu", "Language", "Language", "Język");
+    row("AppMenu", "English", "English", "Angielski");
+    row("AppMenu", "Polish", "Polish", "Polski");
+    row("AppMenu", "Please restart the application for the language change to take effect.",
+        "Please restart the application for the language change to take effect.",
+        "Proszę uruchomić aplikację ponownie, aby zastosować zmianę języka.");
+    row("AppMenu", "Which sensor's data do you want to save?", "Which sensor's data do you want to save?",
+        "Dane którego czujnika chcesz zapisać?");
+    row("AppMenu", "Sensor 1", "Sensor 1", "Czujnik 1");
+    row("AppMenu", "Sensor 2", "Sensor 2", "Czujnik 2");
+    row("AppMenu", "Cancel", "Cancel", "Anuluj");
+    row("AboutUsDialog", "About Us", "About Us", "O nas");
+    row("AboutUsDialog", "The program was written by: ", "The program was written by: ",
+        "Program został napisany przez: ");
+    row("AboutUsDialog", "The Tavlin contributors\n", "The Tavlin contributors\n",
+        "The Tavlin contributors\n");
+    row("AboutUsDialog", "Close", "Close", "Zamknij");
+    row("AboutUsDialog",
+        "The program began as a student project in a measurement-systems course, carried out under "
+        "academic supervision.",
+        "The program began as a student project in a measurement-systems course, carried out under "
+        "academic supervision.",
+        "Program powstał jako projekt studencki w ramach kursu systemów pomiarowych, realizowanego pod "
+        "opieką naukową.");
+    row("MainWindow", "Supported by research funding", "", "Supported by research funding");
 }
 
 void TestTranslations::catalogues()

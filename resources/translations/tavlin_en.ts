@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AboutUsDialog</name>
+    <message>
+        <source>About Us</source>
+        <translation>About Us</translation>
+    </message>
+    <message>
+        <source>The program was written by: </source>
+        <translation>The program was written by: </translation>
+    </message>
+    <message>
+        <source>The Tavlin contributors
+</source>
+        <translation>The Tavlin contributors
+</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>The program began as a student project in a measurement-systems course, carried out under academic supervision.</source>
+        <translation>The program began as a student project in a measurement-systems course, carried out under academic supervision.</translation>
+    </message>
+</context>
+<context>
     <name>AppMenu</name>
     <message>
         <source>☰ Menu</source>
@@ -50,6 +75,22 @@
     <message>
         <source>Please restart the application for the language change to take effect.</source>
         <translation>Please restart the application for the language change to take effect.</translation>
+    </message>
+    <message>
+        <source>Which sensor&apos;s data do you want to save?</source>
+        <translation>Which sensor&apos;s data do you want to save?</translation>
+    </message>
+    <message>
+        <source>Sensor 1</source>
+        <translation>Sensor 1</translation>
+    </message>
+    <message>
+        <source>Sensor 2</source>
+        <translation>Sensor 2</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pl_PL">
 <context>
+    <name>AboutUsDialog</name>
+    <message>
+        <source>About Us</source>
+        <translation>O nas</translation>
+    </message>
+    <message>
+        <source>The program was written by: </source>
+        <translation>Program został napisany przez: </translation>
+    </message>
+    <message>
+        <source>The Tavlin contributors
+</source>
+        <translation>The Tavlin contributors
+</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Zamknij</translation>
+    </message>
+    <message>
+        <source>The program began as a student project in a measurement-systems course, carried out under academic supervision.</source>
+        <translation>Program powstał jako projekt studencki w ramach kursu systemów pomiarowych, realizowanego pod opieką naukową.</translation>
+    </message>
+</context>
+<context>
     <name>AppMenu</name>
     <message>
         <source>☰ Menu</source>
@@ -50,6 +75,22 @@
     <message>
         <source>Please restart the application for the language change to take effect.</source>
         <translation>Proszę uruchomić aplikację ponownie, aby zastosować zmianę języka.</translation>
+    </message>
+    <message>
+        <source>Which sensor&apos;s data do you want to save?</source>
+        <translation>Dane którego czujnika chcesz zapisać?</translation>
+    </message>
+    <message>
+        <source>Sensor 1</source>
+        <translation>Czujnik 1</translation>
+    </message>
+    <message>
+        <source>Sensor 2</source>
+        <translation>Czujnik 2</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Anuluj</translation>
     </message>
 </context>
 <context>
@@ -153,8 +194,8 @@
         <translation>VORA</translation>
     </message>
     <message>
-        <source>Co-financed under the VORA research grant, reference VR/2024/017</source>
-        <translation>Co-financed under the VORA research grant, reference VR/2024/017</translation>
+        <source>Supported by research funding</source>
+        <translation>Supported by research funding</translation>
     </message>
     <message>
         <source>Port settings</source>
