@@ -13,9 +13,15 @@ SensorState SensorState::fromReading(qint32 distanceMm, qint32 timeMs)
 
 QString SensorState::timeText() const
 {
+    return formatTime(timeMs);
+}
+
+QString SensorState::formatTime(qint32 timeMs)
+{
+    const SensorState s = fromReading(0, timeMs);
     const QLatin1Char zero('0');
     return QStringLiteral("%1:%2.%3")
-        .arg(minutes, 2, 10, zero)
-        .arg(seconds, 2, 10, zero)
-        .arg(milliseconds, 3, 10, zero);
+        .arg(s.minutes, 2, 10, zero)
+        .arg(s.seconds, 2, 10, zero)
+        .arg(s.milliseconds, 3, 10, zero);
 }

@@ -16,6 +16,8 @@ struct SensorState
 
     // "mm:ss.zzz", minutes taking more digits from 100 on.
     QString timeText() const;
+    // The same text for any millisecond count, e.g. the later of two sensors' times.
+    static QString formatTime(qint32 timeMs);
 
     friend bool operator==(const SensorState &a, const SensorState &b)
     {

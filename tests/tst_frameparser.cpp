@@ -114,6 +114,7 @@ void TestFrameParser::sensorState()
     QCOMPARE(state.seconds, seconds);
     QCOMPARE(state.milliseconds, milliseconds);
     QCOMPARE(state.timeText(), text);
+    QCOMPARE(SensorState::formatTime(timeMs), text);
 }
 
 QTEST_APPLESS_MAIN(TestFrameParser)
