@@ -28,6 +28,24 @@ void FrameLog::appendBytes(const char *data, qsizetype size)
     }
 }
 
+qsizetype FrameLog::tailStart(qsizetype lineCount, qsizetype from) const
+{
+    from = std::clamp<qsizetype>(from, 0, total);
+    qsizetype lineFeeds = 0;
+    // Backwards from the end, chunk by chunk, stopping at `from`.
+    for (qsizetype end = total; end > from;) {
+        const qsizetype chunkStart = (end - 1) / chunkSize * chunkSize;
+        const char *data = chunks[static_cast<size_t>(chunkStart / chunkSize)].constData();
+        const qsizetype stop = std::max(from, chunkStart);
+        for (qsizetype at = end - 1; at >= stop; --at) {
+            if (data[at - chunkStart] == '\n' && ++lineFeeds > lineCount)
+                return at + 1;
+        }
+        end = stop;
+    }
+    return from;
+}
+
 QString FrameLog::toPlainText() const
 {
     return textFrom(0);

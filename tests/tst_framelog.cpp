@@ -13,6 +13,9 @@ private Q_SLOTS:
     void sameTextAsTextEdit();
     void textFromReturnsOnlyNewLines();
     void spansChunks();
+    void tailStart_data();
+    void tailStart();
+    void tailStartAcrossChunks();
 };
 
 void TestFrameLog::sameTextAsTextEdit_data()
@@ -72,6 +75,67 @@ void TestFrameLog::spansChunks()
                                2 * FrameLog::chunkSize + 17}) {
         QCOMPARE(log.textFrom(at), expected.mid(at));
     }
+}
+
+void TestFrameLog::tailStart_data()
+{
+    QTest::addColumn<QStringList>("batches");
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("tail"); // textFrom(tailStart(lineCount, from))
+
+    const QStringList three{QStringLiteral("YY1T1E\n"), QStringLiteral("YY2T2E\nYY3T3E\n")};
+    // The text is "YY1T1E\n\nYY2T2E\nYY3T3E\n": four line feeds.
+    QTest::newRow("empty log") << QStringList() << 5 << 0 << QString();
+    QTest::newRow("last line") << three << 1 << 0 << QStringLiteral("YY3T3E\n");
+    QTest::newRow("last two") << three << 2 << 0 << QStringLiteral("YY2T2E\nYY3T3E\n");
+    QTest::newRow("the empty line counts") << three << 3 << 0 << QStringLiteral("\nYY2T2E\nYY3T3E\n");
+    QTest::newRow("exactly all") << three << 4 << 0 << QStringLiteral("YY1T1E\n\nYY2T2E\nYY3T3E\n");
+    QTest::newRow("more than all") << three << 100 << 0 << QStringLiteral("YY1T1E\n\nYY2T2E\nYY3T3E\n");
+    QTest::newRow("none") << three << 0 << 0 << QString();
+    QTest::newRow("from holds fewer") << three << 2 << 11 << QStringLiteral("T2E\nYY3T3E\n");
+    QTest::newRow("from holds more") << three << 1 << 7 << QStringLiteral("YY3T3E\n");
+    QTest::newRow("from at the end") << three << 3 << 22 << QString();
+    QTest::newRow("unfinished last line") << QStringList{QStringLiteral("YY1T1E\nYY2")} << 0 << 0
+                                          << QStringLiteral("YY2");
+}
+
+void TestFrameLog::tailStart()
+{
+    QFETCH(QStringList, batches);
+    QFETCH(int, lineCount);
+    QFETCH(int, from);
+    QFETCH(QString, tail);
+
+    FrameLog log;
+    for (const QString &batch : batches)
+        log.appendBatch(batch);
+    QCOMPARE(log.textFrom(log.tailStart(lineCount, from)), tail);
+}
+
+void TestFrameLog::tailStartAcrossChunks()
+{
+    // Lines counted from the end of a log of several chunks, with the boundaries in between,
+    // give the same tail as splitting the whole text.
+    FrameLog log;
+    for (int i = 0; log.length() < 3 * FrameLog::chunkSize; ++i)
+        log.appendBatch(QStringLiteral("YY%1T%2E\n").arg(i).arg(i * 7));
+    const QString text = log.toPlainText();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    // The text ends with a line feed, so the split ends with an empty piece.
+    const auto lastLines = [&lines](qsizetype n) {
+        return lines.mid(lines.size() - 1 - n).join(QLatin1Char('\n'));
+    };
+    const qsizetype total = lines.size() - 1;
+    for (const qsizetype n : {qsizetype(1), qsizetype(10000), total / 2, total - 1, total}) {
+        const qsizetype start = log.tailStart(n);
+        QCOMPARE(log.textFrom(start), lastLines(n));
+        QVERIFY(start == 0 || text.at(start - 1) == QLatin1Char('\n'));
+    }
+    // Stopped by `from` inside a chunk other than the last.
+    const qsizetype from = FrameLog::chunkSize + 5;
+    QCOMPARE(log.tailStart(total, from), from);
+    QCOMPARE(log.tailStart(0, from), log.length());
 }
 
 QTEST_MAIN(TestFrameLog)
