@@ -4,6 +4,7 @@
 #include "app/appmenu.h"
 #include "app/appsettings.h"
 #include "app/languagechoice.h"
+#include "debug/debugwindow.h"
 #include "graph/graphwindow.h"
 #include "mainwindow/frameparser.h"
 #include "mainwindow/portrecovery.h"
@@ -155,6 +156,9 @@ MainWindow::~MainWindow()
 {
     if (isMeasuring)
         stopReading();
+    // A debug window closed a moment ago may still wait for its deferred deletion; it has
+    // nothing left to show without this window.
+    delete debugWindow.data();
 }
 
 QGroupBox *MainWindow::createSensorPanel(const QString &title, QLineEdit *&distanceEdit,
@@ -354,11 +358,17 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::openDebugWindow()
 {
-    if (debugWindow) {
-        debugWindow->show();
-        debugWindow->raise();
-        debugWindow->activateWindow();
+    if (!debugWindow) {
+        auto *debug = new DebugWindow(this);
+        debug->setAttribute(Qt::WA_DeleteOnClose);
+        connect(debug, &QObject::destroyed, this, [this] { debugWindow = nullptr; });
+        debugWindow = debug;
     }
+    // A minimised window would stay out of sight however often it is raised.
+    debugWindow->setWindowState(debugWindow->windowState() & ~Qt::WindowMinimized);
+    debugWindow->show();
+    debugWindow->raise();
+    debugWindow->activateWindow();
 }
 
 void MainWindow::openGraphWindow()

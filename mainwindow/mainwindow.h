@@ -76,6 +76,8 @@ public Q_SLOTS:
     void openGraphWindow();
     // A new modeless About dialog per request; it deletes itself when closed.
     void showAboutUsDialog();
+    // Runs the port settings dialog (modal).
+    void openPortSettings();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -93,8 +95,8 @@ private:
     void onDualPortToggled(int state);
     void applyPortMode(bool useOneCom);
     void setAlwaysOnTop(int state);
+    // Creates the debug window if none is open and brings it to the front.
     void openDebugWindow();
-    void openPortSettings();
 
     // Returns whether every port of the stored mode could be opened; on failure the user has
     // been warned and nothing is left open.
