@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -107,8 +108,8 @@ void DebugWindow::buildUi()
         view = new QPlainTextEdit(group);
         view->setReadOnly(true);
         view->setFont(QFont(QStringLiteral("Courier"), 9));
-        // Also switches off the undo history, which would otherwise keep every line.
-        view->document()->setMaximumBlockCount(mirroredLines + 1);
+        // The undo history would keep every line that ever passed through.
+        view->document()->setUndoRedoEnabled(false);
         groupLayout->addWidget(view);
         return group;
     };
@@ -193,6 +194,16 @@ void DebugWindow::mirror(const FrameLog &log, QPlainTextEdit *view, qsizetype &s
     // Not append(): that would start a new paragraph, adding a line the raw view lacks.
     cursor.insertText(log.textFrom(from));
     seen = end;
+    // The oldest lines leave in one removal. The document's own block limit would do the
+    // same line by line, at several times the cost of the whole tick. Its last block is the
+    // empty one after the final line feed, hence the one extra.
+    QTextDocument *document = view->document();
+    const int excess = document->blockCount() - (mirroredLines + 1);
+    if (excess > 0) {
+        QTextCursor top(document);
+        top.setPosition(document->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+        top.removeSelectedText();
+    }
     QScrollBar *scrollBar = view->verticalScrollBar();
     scrollBar->setValue(scrollBar->maximum());
 }
