@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -263,6 +264,8 @@ void TestDebugWindow::construction()
     QCOMPARE(debug.streamLabel2->text(), QStringLiteral("Sensor 2 Data Stream"));
     QVERIFY(debug.streamView1->isReadOnly());
     QVERIFY(debug.streamView2->isReadOnly());
+    QCOMPARE(debug.streamView1->font().family(), QStringLiteral("Courier"));
+    QCOMPARE(debug.streamView1->font().pointSize(), 9);
     QCOMPARE(debug.streamView2->parentWidget(), debug.rawDataGroup2);
     QCOMPARE(debug.resetStopwatchesButton->text(), QStringLiteral("Reset Stopwatches"));
     QCOMPARE(debug.fakeDataButton->text(), QStringLiteral("Start Fake Data"));
@@ -345,15 +348,19 @@ void TestDebugWindow::feedTimes()
     QCOMPARE(debug.globalTimeLabel->text(), QStringLiteral("00:00.100"));
 }
 
-// The timer itself: a frame every 100 ms once started, none before.
+// The timer itself: frames 100 ms apart once started, none before.
 void TestDebugWindow::feedTimerDrivesFrames()
 {
     MainWindow w;
     DebugWindow debug(&w);
     QTest::qWait(150);
     QCOMPARE(w.sensor1.timeMs, 0);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     debug.fakeDataButton->click();
-    QTRY_COMPARE(w.sensor1.timeMs, 100);
+    QTRY_VERIFY(w.sensor1.timeMs > 0);
+    // Timers may fire up to 5 % early.
+    QVERIFY2(sinceStart.elapsed() >= 95, qPrintable(QString::number(sinceStart.elapsed())));
     QTRY_VERIFY(w.sensor1.timeMs >= 300);
     QCOMPARE(w.sensor1.timeMs % 100, 0);
     QTRY_COMPARE(w.timeEdit1->text(), SensorState::formatTime(w.sensor1.timeMs));
