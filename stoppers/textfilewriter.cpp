@@ -45,7 +45,7 @@ bool TextFileWriter::open()
     return true;
 }
 
-void TextFileWriter::append(QStringView text)
+bool TextFileWriter::append(QStringView text)
 {
     while (!failed && !text.isEmpty()) {
         const QStringView slice = text.first(std::min(text.size(), sliceSize));
@@ -54,6 +54,7 @@ void TextFileWriter::append(QStringView text)
         if (pending.size() >= flushSize)
             writePending();
     }
+    return !failed;
 }
 
 void TextFileWriter::encode(QStringView text)

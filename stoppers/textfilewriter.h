@@ -24,9 +24,9 @@ public:
 
     // False, with errorString() set, when the file cannot be created.
     bool open();
-    // Adds text; every "\n" becomes the platform's line end. After a failure it does
-    // nothing, and commit() reports the failure.
-    void append(QStringView text);
+    // Adds text; every "\n" becomes the platform's line end. Returns false once anything
+    // has failed: further text is then ignored, and commit() reports the failure.
+    bool append(QStringView text);
     // Writes what is left and puts the file in place. False, with errorString() set, when
     // any of the text could not be written.
     bool commit();
