@@ -2,7 +2,6 @@
 
 #include "mainwindow/framecsv.h"
 #include "mainwindow/framelog.h"
-#include "stoppers/textfilewriter.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -47,21 +46,14 @@ void saveDataToCsv(QWidget *parent, const FrameLog &rawView, const QString &fram
     // Streamed from the log to the file a piece at a time: a log of an hour at full rate
     // holds tens of millions of frames. It is read only now, after the dialogs, so frames
     // that arrived while they were open are included.
-    TextFileWriter writer(fileName);
-    qint64 rows = 0;
-    bool written = false;
-    if (writer.open()) {
-        writer.append(tr("Distance,Time (mm:ss),Milliseconds,Raw Time (ms)\n"));
-        const QRegularExpression pattern(framePattern);
-        rows = FrameCsv::writeRows(rawView, pattern,
-                                   [&writer](QStringView piece) { return writer.append(piece); });
-        written = writer.commit();
-    }
-    if (!written) {
+    const FrameCsv::FileResult result = FrameCsv::writeFile(
+        fileName, tr("Distance,Time (mm:ss),Milliseconds,Raw Time (ms)\n"), rawView,
+        QRegularExpression(framePattern));
+    if (!result.written) {
         QMessageBox::warning(parent, tr("Error"),
-                             tr("Cannot write file %1:\n%2.").arg(nativeName, writer.errorString()));
+                             tr("Cannot write file %1:\n%2.").arg(nativeName, result.error));
         return;
     }
-    if (rows > 0)
+    if (result.rows > 0)
         QMessageBox::information(parent, tr("Success"), tr("Data has been saved to %1").arg(nativeName));
 }

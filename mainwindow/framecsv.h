@@ -23,4 +23,17 @@ void appendRow(QString &out, QStringView distanceDigits, QStringView timeDigits)
 qint64 writeRows(const FrameLog &log, const QRegularExpression &pattern,
                  const std::function<bool(QStringView rows)> &write);
 
+struct FileResult
+{
+    bool written = false;
+    qint64 rows = 0;
+    // The system's description of the failure when not written.
+    QString error;
+};
+
+// Writes `header` and the rows of `log` to the file at `path`, a piece at a time, replacing
+// an existing file only with a complete new one (TextFileWriter).
+FileResult writeFile(const QString &path, const QString &header, const FrameLog &log,
+                     const QRegularExpression &pattern);
+
 } // namespace FrameCsv

@@ -78,7 +78,7 @@ FrameLog mixedLog(quint32 seed, int batches)
         case 5: batch = QStringLiteral("YY%1T%2E\n").arg(number(3), QStringLiteral("2147483648")); break;
         case 6: batch = QStringLiteral("YY0%1T0000%2E\n").arg(number(2), number(1 + random.bounded(10)) + number(12)); break;
         case 7: batch = QStringLiteral("\n\n") + frame + QStringLiteral("\n"); break;
-        case 8: batch = QStringLiteral("yy1t2e ŻółćYYTE YY-1T2E YY1T+2E\n"); break;
+        case 8: batch = QStringLiteral("yy1t2e ŻółćYYTE YY-1T2E YY1T+2E YY3TE YYYT4E\n"); break;
         default: batch = frame + QStringLiteral("\n"); break;
         }
         log.appendBatch(batch);
@@ -122,6 +122,13 @@ void TestFrameCsv::rows_data()
                                         << QStringLiteral("12,00:00,34,34\n");
     QTest::newRow("two frames: the first only") << QStringLiteral("YY1T2000EYY3T4000E")
                                                 << QStringLiteral("1,00:02,0,2000\n");
+    QTest::newRow("third Y before the digits") << QStringLiteral("YYY12T34E") << QStringLiteral("12,00:00,34,34\n");
+    QTest::newRow("broken frame, then a whole one") << QStringLiteral("YY1TYY2T3E")
+                                                    << QStringLiteral("2,00:00,3,3\n");
+    QTest::newRow("second T") << QStringLiteral("YY1T2T3E") << QString();
+    QTest::newRow("digits missing") << QStringLiteral("YYT1E YY1TE") << QString();
+    QTest::newRow("frame at the very end") << QStringLiteral("xYY9T9E") << QStringLiteral("9,00:00,9,9\n");
+    QTest::newRow("cut off at the end") << QStringLiteral("YY9T9") << QString();
     QTest::newRow("lower case is no frame") << QStringLiteral("yy1t2e") << QString();
     QTest::newRow("no end marker") << QStringLiteral("YY1T2") << QString();
     QTest::newRow("sign is no digit") << QStringLiteral("YY1T+2E") << QString();
