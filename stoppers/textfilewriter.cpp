@@ -29,7 +29,7 @@ TextFileWriter::~TextFileWriter()
 
 bool TextFileWriter::open()
 {
-    // A file the user may write in a folder he may not (no temporary file possible there)
+    // A file the user may write in a folder where they may not (no temporary file there)
     // is written in place rather than not at all; only then can a failure leave it partly
     // written.
     file.setDirectWriteFallback(true);
