@@ -124,6 +124,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(appMenu, &AppMenu::graphWindowRequested, this, &MainWindow::openGraphWindow);
     connect(appMenu, &AppMenu::aboutUsRequested, this, &MainWindow::showAboutUsDialog);
     connect(appMenu, &AppMenu::measurementToggleRequested, this, &MainWindow::toggleMeasurement);
+    connect(appMenu, &AppMenu::saveDataRequested, this, &MainWindow::saveSensorData);
 
     auto *bannerRow = new QHBoxLayout;
     bannerRow->addStretch();

@@ -1,3 +1,4 @@
+#include "app/appmenu.h"
 #include "app/appsettings.h"
 #include "app/languagechoice.h"
 #include "mainwindow/dataexport.h"
@@ -67,6 +68,9 @@ public:
 
     // Runs while the save dialog is open, before it is answered.
     std::function<void()> whileDialogOpen;
+    // A message box with a button of this text gets that button clicked (the menu's sensor
+    // question); every other box gets the next of `answers`.
+    QString choice;
 
     int dialogs = 0;
     QWidget *dialogParent = nullptr;
@@ -109,6 +113,13 @@ private:
         if (!box)
             return;
         boxes.append(Box{box->icon(), box->windowTitle(), box->text(), box->parentWidget()});
+        const QList<QAbstractButton *> offered = box->buttons();
+        for (QAbstractButton *button : offered) {
+            if (!choice.isEmpty() && button->text() == choice) {
+                QTimer::singleShot(0, button, &QAbstractButton::click);
+                return;
+            }
+        }
         const QMessageBox::StandardButton wanted = answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
         QAbstractButton *button = box->button(wanted);
         if (!button) {
@@ -382,45 +393,58 @@ void TestDataExport::polishTextsEnglishHeader()
 void TestDataExport::buttonsExportTheirSensor_data()
 {
     QTest::addColumn<int>("sensor");
-    QTest::addColumn<bool>("throughButton");
-    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("route"); // "button", "request" or "menu"
+    QTest::addColumn<bool>("dual");
+    QTest::addColumn<QStringList>("titles");
 
     // Each view gets a frame while the dialog is open; it must be in the file as well.
-    const QString rows1 = QStringLiteral("11,00:01,0,1000\n13,00:03,0,3000\n");
-    const QString rows2 = QStringLiteral("22,00:02,0,2000\n24,00:04,0,4000\n");
-    QTest::newRow("Save data 1") << 1 << true << rows1;
-    QTest::newRow("Save data 2") << 2 << true << rows2;
-    QTest::newRow("sensor 1 by request") << 1 << false << rows1;
-    QTest::newRow("sensor 2 by request") << 2 << false << rows2;
+    const QStringList success{QStringLiteral("Success")};
+    // In dual-port mode the menu asks which sensor before the save dialog opens.
+    const QStringList asked{QStringLiteral("Save data to file"), QStringLiteral("Success")};
+    QTest::newRow("Save data 1") << 1 << QStringLiteral("button") << true << success;
+    QTest::newRow("Save data 2") << 2 << QStringLiteral("button") << true << success;
+    QTest::newRow("sensor 1 by request") << 1 << QStringLiteral("request") << false << success;
+    QTest::newRow("sensor 2 by request") << 2 << QStringLiteral("request") << true << success;
+    QTest::newRow("menu, single-port: sensor 1 unasked") << 1 << QStringLiteral("menu") << false << success;
+    QTest::newRow("menu, dual-port: Sensor 1 chosen") << 1 << QStringLiteral("menu") << true << asked;
+    QTest::newRow("menu, dual-port: Sensor 2 chosen") << 2 << QStringLiteral("menu") << true << asked;
 }
 
 void TestDataExport::buttonsExportTheirSensor()
 {
     QFETCH(int, sensor);
-    QFETCH(bool, throughButton);
-    QFETCH(QString, rows);
+    QFETCH(QString, route);
+    QFETCH(bool, dual);
+    QFETCH(QStringList, titles);
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString path = tmp.filePath(QStringLiteral("sensor.csv"));
 
+    AppSettings::setUseOneCom(!dual);
     MainWindow w;
     w.rawView1.appendBatch(QStringLiteral("YY11T1000E\n"));
     w.rawView2.appendBatch(QStringLiteral("YY22T2000E\n"));
     ExportAnswers answerer(path, Buttons{});
+    answerer.choice = sensor == 1 ? QStringLiteral("Sensor 1") : QStringLiteral("Sensor 2");
     answerer.whileDialogOpen = [&w] {
         w.rawView1.appendBatch(QStringLiteral("YY13T3000E\n"));
         w.rawView2.appendBatch(QStringLiteral("YY24T4000E\n"));
     };
-    if (throughButton)
+    if (route == QLatin1String("button"))
         (sensor == 1 ? w.saveData1Button : w.saveData2Button)->click();
+    else if (route == QLatin1String("menu"))
+        w.appMenu->saveDataAction->trigger();
     else
         w.saveSensorData(sensor);
 
+    const QString rows = sensor == 1 ? QStringLiteral("11,00:01,0,1000\n13,00:03,0,3000\n")
+                                     : QStringLiteral("22,00:02,0,2000\n24,00:04,0,4000\n");
     QCOMPARE(answerer.dialogs, 1);
     QCOMPARE(answerer.dialogParent, &w);
-    QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Success")});
-    QCOMPARE(answerer.boxes.constFirst().parent.data(), &w);
+    QCOMPARE(answerer.titles(), titles);
+    for (const ExportAnswers::Box &box : std::as_const(answerer.boxes))
+        QCOMPARE(box.parent.data(), &w);
     QCOMPARE(readAll(path), onDisk(header + rows));
 }
 
