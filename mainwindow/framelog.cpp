@@ -66,3 +66,22 @@ QString FrameLog::textFrom(qsizetype position) const
     }
     return text;
 }
+
+void FrameLog::forEachLine(const std::function<bool(QStringView)> &visit) const
+{
+    // The unfinished line of the chunks so far, followed by the current chunk.
+    QString window;
+    for (const QByteArray &chunk : chunks) {
+        window += QLatin1String(chunk.constData(), chunk.size());
+        const QStringView text(window);
+        qsizetype lineStart = 0;
+        for (qsizetype lineEnd = text.indexOf(u'\n'); lineEnd >= 0;
+             lineEnd = text.indexOf(u'\n', lineStart)) {
+            if (!visit(text.sliced(lineStart, lineEnd - lineStart)))
+                return;
+            lineStart = lineEnd + 1;
+        }
+        window.remove(0, lineStart);
+    }
+    visit(window);
+}

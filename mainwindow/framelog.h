@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
+#include <functional>
 #include <vector>
 
 // Append-only store of the frames received from one port.
@@ -32,6 +34,12 @@ public:
     // The plain text from character `position` to the end: what was added since a reader
     // last saw `length()`.
     QString textFrom(qsizetype position) const;
+
+    // Calls `visit` with every line of the plain text in order, until it returns false: the
+    // text split at each "\n", empty lines and the part after the last "\n" included (an
+    // empty log is one empty line). Only about one chunk of text is held at a time, however
+    // long the log; a line is valid during its call only.
+    void forEachLine(const std::function<bool(QStringView line)> &visit) const;
 
 private:
     void appendBytes(const char *data, qsizetype size);

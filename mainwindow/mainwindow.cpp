@@ -6,6 +6,7 @@
 #include "app/languagechoice.h"
 #include "debug/debugwindow.h"
 #include "graph/graphwindow.h"
+#include "mainwindow/dataexport.h"
 #include "mainwindow/frameparser.h"
 #include "mainwindow/portrecovery.h"
 #include "portsettings/portsettings.h"
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <stdexcept>
 
 namespace {
 
@@ -99,6 +101,8 @@ MainWindow::MainWindow(QWidget *parent)
     });
     connect(portSettingsButton, &QPushButton::clicked, this, &MainWindow::openPortSettings);
     connect(startStopButton, &QPushButton::clicked, this, &MainWindow::toggleMeasurement);
+    connect(saveData1Button, &QPushButton::clicked, this, [this] { saveSensorData(1); });
+    connect(saveData2Button, &QPushButton::clicked, this, [this] { saveSensorData(2); });
 
     auto *panels = new QGridLayout;
     panels->addWidget(createSensorPanel(tr("Sensor 1"), distanceEdit1, timeEdit1, timeLabel1), 0, 0);
@@ -121,6 +125,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(appMenu, &AppMenu::graphWindowRequested, this, &MainWindow::openGraphWindow);
     connect(appMenu, &AppMenu::aboutUsRequested, this, &MainWindow::showAboutUsDialog);
     connect(appMenu, &AppMenu::measurementToggleRequested, this, &MainWindow::toggleMeasurement);
+    connect(appMenu, &AppMenu::saveDataRequested, this, &MainWindow::saveSensorData);
 
     auto *bannerRow = new QHBoxLayout;
     bannerRow->addStretch();
@@ -262,6 +267,13 @@ bool MainWindow::updateSensor(const QString &text, SensorState &state, bool &pan
     panelStale = true;
     schedulePanelRefresh();
     return true;
+}
+
+void MainWindow::saveSensorData(int sensor)
+{
+    if (sensor != 1 && sensor != 2)
+        throw std::invalid_argument("Sensor number must be 1 or 2");
+    saveDataToCsv(this, sensor == 1 ? rawView1 : rawView2, FrameParser::parsePatternText());
 }
 
 void MainWindow::openStoppersWindow()

@@ -55,6 +55,10 @@ public:
     // only turns to "Stop" when the ports could be opened.
     void toggleMeasurement();
 
+    // "Save data 1"/"Save data 2": writes the frames received on port `sensor` (1 or 2) to a
+    // CSV file the user picks. Throws std::invalid_argument for any other number.
+    void saveSensorData(int sensor);
+
     // Control+0 with no other modifier opens the debug window; every other key does nothing.
     static bool isDebugShortcut(int key, Qt::KeyboardModifiers modifiers);
 

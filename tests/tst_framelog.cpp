@@ -16,6 +16,9 @@ private Q_SLOTS:
     void tailStart_data();
     void tailStart();
     void tailStartAcrossChunks();
+    void linesAsPlainTextSplits_data();
+    void linesAsPlainTextSplits();
+    void lineWalkStops();
 };
 
 void TestFrameLog::sameTextAsTextEdit_data()
@@ -136,6 +139,57 @@ void TestFrameLog::tailStartAcrossChunks()
     const qsizetype from = FrameLog::chunkSize + 5;
     QCOMPARE(log.tailStart(total, from), from);
     QCOMPARE(log.tailStart(0, from), log.length());
+}
+
+void TestFrameLog::linesAsPlainTextSplits_data()
+{
+    QTest::addColumn<QStringList>("batches");
+
+    QTest::newRow("nothing: one empty line") << QStringList();
+    QTest::newRow("one frame") << QStringList{QStringLiteral("YY1T2E\n")};
+    QTest::newRow("batches with empty lines between") << QStringList{QStringLiteral("YY1T2E\n"),
+        QStringLiteral("YY3T4E\nYY5T6E\n"), QStringLiteral("YY7T8E\n")};
+    QTest::newRow("batch without a line end") << QStringList{QStringLiteral("YY1T2E\nYY3")};
+    QStringList many;
+    qsizetype length = 0;
+    // Lines of varying length, so that chunk ends fall at every place in a line.
+    for (int i = 0; length < 3 * FrameLog::chunkSize; ++i) {
+        many << QStringLiteral("YY%1T%2E\n").arg(i).arg(i * 7).repeated(1 + i % 3);
+        length += many.constLast().size() + 1;
+    }
+    QTest::newRow("lines across chunk ends") << many;
+    QTest::newRow("a line longer than a chunk")
+        << QStringList{QStringLiteral("YY1T2E\n"), QString(FrameLog::chunkSize * 2 + 5, u'x'),
+                       QStringLiteral("YY3T4E\n")};
+}
+
+void TestFrameLog::linesAsPlainTextSplits()
+{
+    QFETCH(QStringList, batches);
+
+    FrameLog log;
+    for (const QString &batch : std::as_const(batches))
+        log.appendBatch(batch);
+    QStringList lines;
+    log.forEachLine([&lines](QStringView line) {
+        lines << line.toString();
+        return true;
+    });
+    const QStringList expected = log.toPlainText().split(u'\n');
+    QCOMPARE(lines.size(), expected.size());
+    QCOMPARE(lines, expected);
+}
+
+void TestFrameLog::lineWalkStops()
+{
+    FrameLog log;
+    log.appendBatch(QStringLiteral("YY1T2E\nYY3T4E\nYY5T6E\n"));
+    QStringList lines;
+    log.forEachLine([&lines](QStringView line) {
+        lines << line.toString();
+        return lines.size() < 2;
+    });
+    QCOMPARE(lines, (QStringList{QStringLiteral("YY1T2E"), QStringLiteral("YY3T4E")}));
 }
 
 QTEST_MAIN(TestFrameLog)

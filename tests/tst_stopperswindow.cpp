@@ -32,6 +32,9 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // A wall clock that only moves when the test moves it.
@@ -728,9 +731,10 @@ void TestStoppersWindow::failedWriteKeepsExistingFile()
         w.saveIntervals1Button->click();
     }
     QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Error")});
-    QVERIFY2(answerer.boxes.first().text.startsWith(
-                 QStringLiteral("Cannot write file %1:\n").arg(QDir::toNativeSeparators(path))),
-             qPrintable(answerer.boxes.first().text));
+    // The system's reason for the failure, not "Unknown error".
+    QCOMPARE(answerer.boxes.first().text,
+             QStringLiteral("Cannot write file %1:\n%2.")
+                 .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(EFBIG))));
     QCOMPARE(readText(path), QString::fromUtf8(previous));
     QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("full.csv")});
 #else

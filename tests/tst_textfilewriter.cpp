@@ -4,8 +4,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <grp.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#endif
 
 namespace {
 
@@ -33,6 +48,92 @@ QByteArray onDisk(const QString &text)
     return bytes;
 }
 
+// The system's own description of an error number, as the user should see it.
+QString systemMessage(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+#ifdef Q_OS_LINUX
+// A tmpfs of a few pages mounted on an empty folder while it lives: a file system that
+// really runs full. Needs the right to mount (root).
+class SmallFileSystem
+{
+public:
+    SmallFileSystem(const QString &folder, int kibibytes)
+        : path(QFile::encodeName(folder))
+    {
+        const QByteArray options = "size=" + QByteArray::number(kibibytes) + "k";
+        mounted = ::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                          options.constData()) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted)
+            ::umount2(path.constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+
+    bool isMounted() const { return mounted; }
+
+private:
+    QByteArray path;
+    bool mounted = false;
+};
+#endif
+
+#ifdef Q_OS_UNIX
+// The user the writer runs as when the test itself is root, for whom folder permissions
+// do not apply.
+constexpr uid_t unprivilegedId = 65534;
+
+struct ChildResult
+{
+    bool started = false;
+    int exitCode = -1;
+    uint userId = 0;
+    QString outcome; // "written" or "failed: <reason>"
+};
+
+// Runs the writer in a child process: as an unprivileged user if we are root, and with the
+// given file size cap (0: none).
+ChildResult writeInChild(const QString &path, const QString &text, int repeat, rlim_t sizeCap)
+{
+    QProcess child;
+    child.setProgram(QStringLiteral(TEXTFILEWRITER_CHILD));
+    child.setArguments({path, text, QString::number(repeat)});
+    child.setChildProcessModifier([sizeCap] {
+        // Runs between fork and exec: system calls only. A failure ends the child with a
+        // status the test does not take for the writer's.
+        if (sizeCap > 0) {
+            std::signal(SIGXFSZ, SIG_IGN); // survives exec; the write fails with EFBIG instead
+            const rlimit cap{sizeCap, sizeCap};
+            if (::setrlimit(RLIMIT_FSIZE, &cap) != 0)
+                ::_exit(120);
+        }
+        if (::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setgid(unprivilegedId) != 0
+                || ::setuid(unprivilegedId) != 0))
+            ::_exit(121);
+    });
+    child.start();
+    ChildResult result;
+    result.started = child.waitForStarted() && child.waitForFinished(60000)
+                     && child.exitStatus() == QProcess::NormalExit;
+    result.exitCode = child.exitCode();
+    const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split(u'\n');
+    result.userId = lines.value(0).toUInt();
+    result.outcome = lines.value(1);
+    return result;
+}
+#endif
+
 } // namespace
 
 class TestTextFileWriter : public QObject
@@ -42,9 +143,14 @@ class TestTextFileWriter : public QObject
 private Q_SLOTS:
     void writes_data();
     void writes();
+    void writesInPieces_data();
+    void writesInPieces();
     void missingDirectory();
     void failedWriteLeavesFileAlone_data();
     void failedWriteLeavesFileAlone();
+    void fullFileSystemLeavesFileAlone();
+    void folderWithoutWriteAccess_data();
+    void folderWithoutWriteAccess();
 };
 
 void TestTextFileWriter::writes_data()
@@ -75,6 +181,42 @@ void TestTextFileWriter::writes()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.csv")});
 }
 
+void TestTextFileWriter::writesInPieces_data()
+{
+    QTest::addColumn<QStringList>("pieces");
+
+    const QString smiley = QStringLiteral("\U0001F600");
+    QTest::newRow("many rows, several blocks on the way")
+        << QStringList(20000, QStringLiteral("0812,01:05,432,65432\n"));
+    QTest::newRow("one piece far larger than a block")
+        << QStringList{QStringLiteral("Próg,%1\n").arg(smiley).repeated(30000)};
+    QTest::newRow("character split between two pieces")
+        << QStringList{QStringLiteral("a") + smiley.front(), smiley.back() + QStringLiteral("b\n")};
+    QTest::newRow("character split where a piece is cut into slices")
+        << QStringList{QString(16 * 1024 - 1, u'x') + smiley + QStringLiteral("\n")};
+    QTest::newRow("empty pieces between") << QStringList{QString(), QStringLiteral("a\n"), QString()};
+}
+
+void TestTextFileWriter::writesInPieces()
+{
+    QFETCH(QStringList, pieces);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    writeRaw(path, "previous export\n");
+
+    TextFileWriter writer(path);
+    QVERIFY(writer.open());
+    for (const QString &piece : std::as_const(pieces))
+        writer.append(piece);
+    // Nothing reaches the file's name before the commit.
+    QCOMPARE(readAll(path), QByteArray("previous export\n"));
+    QVERIFY2(writer.commit(), qPrintable(writer.errorString()));
+    QCOMPARE(readAll(path), onDisk(pieces.join(QString())));
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("out.csv")});
+}
+
 void TestTextFileWriter::missingDirectory()
 {
     QTemporaryDir dir;
@@ -87,15 +229,19 @@ void TestTextFileWriter::missingDirectory()
 void TestTextFileWriter::failedWriteLeavesFileAlone_data()
 {
     QTest::addColumn<QByteArray>("existing"); // empty: no file before
+    QTest::addColumn<bool>("inPieces");
 
-    QTest::newRow("existing file") << QByteArray("previous export\n");
-    QTest::newRow("no file before") << QByteArray();
+    QTest::newRow("existing file") << QByteArray("previous export\n") << false;
+    QTest::newRow("no file before") << QByteArray() << false;
+    QTest::newRow("existing file, written in pieces") << QByteArray("previous export\n") << true;
+    QTest::newRow("no file before, written in pieces") << QByteArray() << true;
 }
 
 void TestTextFileWriter::failedWriteLeavesFileAlone()
 {
 #ifdef Q_OS_UNIX
     QFETCH(QByteArray, existing);
+    QFETCH(bool, inPieces);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -103,15 +249,29 @@ void TestTextFileWriter::failedWriteLeavesFileAlone()
     if (!existing.isEmpty())
         writeRaw(path, existing);
     // Far beyond every buffer on the way, so the failure is not hidden until commit.
-    const QString text = QStringLiteral("14:02:03.643,523,0.523,172\n").repeated(4000);
+    const QString row = QStringLiteral("14:02:03.643,523,0.523,172\n");
+    const int rows = 4000;
 
     QString error;
+    bool committed = true;
     {
         FileSizeLimit limit(4096);
         QVERIFY(limit.isActive());
-        error = TextFileWriter::write(path, text);
+        if (inPieces) {
+            TextFileWriter writer(path);
+            QVERIFY(writer.open());
+            for (int i = 0; i < rows; ++i)
+                writer.append(row);
+            committed = writer.commit();
+            error = writer.errorString();
+        } else {
+            error = TextFileWriter::write(path, row.repeated(rows));
+            committed = error.isEmpty();
+        }
     }
-    QVERIFY(!error.isEmpty());
+    QVERIFY(!committed);
+    // The system's reason, not "Unknown error".
+    QCOMPARE(error, systemMessage(EFBIG));
     QCOMPARE(QFile::exists(path), !existing.isEmpty());
     if (!existing.isEmpty())
         QCOMPARE(readAll(path), existing);
@@ -119,6 +279,103 @@ void TestTextFileWriter::failedWriteLeavesFileAlone()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), existing.isEmpty() ? 0 : 1);
 #else
     QSKIP("The file size cap is a Unix facility");
+#endif
+}
+
+void TestTextFileWriter::fullFileSystemLeavesFileAlone()
+{
+#ifdef Q_OS_LINUX
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("small"));
+    QVERIFY(QDir().mkdir(folder));
+    SmallFileSystem fs(folder, 64);
+    if (!fs.isMounted())
+        QSKIP("Mounting a small file system needs the right to mount; the file size cap test "
+              "covers the same path with a different error");
+    const QString path = folder + QStringLiteral("/out.csv");
+    writeRaw(path, "previous export\n");
+
+    const QString error = TextFileWriter::write(path, QStringLiteral("0812,01:05,432,65432\n").repeated(20000));
+    QCOMPARE(error, systemMessage(ENOSPC));
+    QCOMPARE(readAll(path), QByteArray("previous export\n"));
+    QCOMPARE(filesIn(folder), QStringList{QStringLiteral("out.csv")});
+#else
+    QSKIP("Needs a Linux tmpfs to fill");
+#endif
+}
+
+void TestTextFileWriter::folderWithoutWriteAccess_data()
+{
+    QTest::addColumn<QByteArray>("existing"); // empty: no file before
+    QTest::addColumn<bool>("fileWritable");
+    QTest::addColumn<int>("sizeCap");          // 0: none
+    QTest::addColumn<QString>("outcome");      // the writer's report
+    QTest::addColumn<QByteArray>("afterwards"); // the file's contents; empty: no file
+
+    const QByteArray previous("previous export\n");
+    const QString text = QStringLiteral("0812,01:05,432,65432\n");
+    const int repeat = 10;
+    const QByteArray written = onDisk(text.repeated(repeat));
+    QTest::newRow("writable file is replaced in place")
+        << previous << true << 0 << QStringLiteral("written") << written;
+    QTest::newRow("write-protected file stays")
+        << previous << false << 0 << QStringLiteral("failed: ") << previous;
+    QTest::newRow("no file: none can be made")
+        << QByteArray() << true << 0 << QStringLiteral("failed: %1").arg(systemMessage(EACCES))
+        << QByteArray();
+    // Written in place, a failure cannot keep the old text; the file must not vanish too.
+    QTest::newRow("failing in place: the reason, and the file is not removed")
+        << previous << true << 100 << QStringLiteral("failed: %1").arg(systemMessage(EFBIG))
+        << written.left(100);
+}
+
+void TestTextFileWriter::folderWithoutWriteAccess()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QByteArray, existing);
+    QFETCH(bool, fileWritable);
+    QFETCH(int, sizeCap);
+    QFETCH(QString, outcome);
+    QFETCH(QByteArray, afterwards);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    if (!existing.isEmpty()) {
+        writeRaw(path, existing);
+        const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        QVERIFY(QFile::setPermissions(path, fileWritable ? readable | writable : readable));
+    }
+    // Others may enter and read the folder, nobody but root may add to it.
+    const QFile::Permissions enter = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(dir.path(), enter));
+    const auto restore = qScopeGuard([&dir, enter] {
+        QFile::setPermissions(dir.path(), enter | QFile::WriteOwner);
+    });
+
+    const ChildResult child = writeInChild(path, QStringLiteral("0812,01:05,432,65432\n"), 10,
+                                           rlim_t(sizeCap));
+    QVERIFY2(child.started, "the writer process did not run to its end");
+    if (::geteuid() == 0)
+        QCOMPARE(child.userId, uint(unprivilegedId));
+    QVERIFY2(child.exitCode == 0 || child.exitCode == 1,
+             qPrintable(QStringLiteral("exit status %1").arg(child.exitCode)));
+    if (outcome.endsWith(QLatin1String(": ")))
+        QVERIFY2(child.outcome.startsWith(outcome), qPrintable(child.outcome));
+    else
+        QCOMPARE(child.outcome, outcome);
+    QCOMPARE(child.exitCode, outcome == QLatin1String("written") ? 0 : 1);
+
+    QCOMPARE(QFile::exists(path), !afterwards.isEmpty());
+    if (!afterwards.isEmpty())
+        QCOMPARE(readAll(path), afterwards);
+    QCOMPARE(filesIn(dir.path()),
+             afterwards.isEmpty() ? QStringList() : QStringList{QStringLiteral("out.csv")});
+#else
+    QSKIP("Folder permissions that refuse new files are a Unix facility here");
 #endif
 }
 

@@ -40,6 +40,8 @@ void TestTranslations::catalogues_data()
         "Nie udało się otworzyć portu %1: %2");
     row("MainWindow", "Error", "Error", "Błąd");
     row("MainWindow", "Success", "Success", "Sukces");
+    row("MainWindow", "Save data 1", "Save data 1", "Zapisz dane 1");
+    row("MainWindow", "Save data 2", "Save data 2", "Zapisz dane 2");
     row("MainWindow", "Save Data", "Save Data", "Zapisz dane");
     row("MainWindow", "CSV Files (*.csv)", "CSV Files (*.csv)", "Pliki CSV (*.csv)");
     row("MainWindow", "File exists", "File exists", "Plik istnieje");
