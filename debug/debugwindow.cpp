@@ -150,6 +150,7 @@ void DebugWindow::connectMenu()
     connect(appMenu, &AppMenu::aboutUsRequested, mainWindow, &MainWindow::showAboutUsDialog);
     connect(appMenu, &AppMenu::measurementToggleRequested, mainWindow,
             &MainWindow::toggleMeasurement);
+    connect(appMenu, &AppMenu::saveDataRequested, mainWindow, &MainWindow::saveSensorData);
     // The main window keeps only its own menu's measurement entry in step; this one is set
     // whenever it is about to be seen.
     connect(appMenu->menu, &QMenu::aboutToShow, this, [this] {

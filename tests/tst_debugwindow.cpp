@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -133,6 +136,8 @@ private Q_SLOTS:
     void polishRetranslation();
     void menuReachesMainWindow();
     void measurementEntry();
+    void saveEntryExportsChosenSensor_data();
+    void saveEntryExportsChosenSensor();
     void withoutMainWindow();
 };
 
@@ -778,6 +783,71 @@ void TestDebugWindow::measurementEntry()
 #else
     QSKIP("needs pseudo-terminals");
 #endif
+}
+
+void TestDebugWindow::saveEntryExportsChosenSensor_data()
+{
+    QTest::addColumn<bool>("dual");
+    QTest::addColumn<int>("sensor");
+    QTest::addColumn<QStringList>("boxes"); // titles of the message boxes, in order
+
+    QTest::newRow("single-port: sensor 1 unasked") << false << 1 << QStringList{QStringLiteral("Success")};
+    QTest::newRow("dual-port: Sensor 2 chosen") << true << 2
+        << QStringList{QStringLiteral("Save data to file"), QStringLiteral("Success")};
+}
+
+// "Save data to file" writes the chosen sensor's frames as the main window's export does.
+void TestDebugWindow::saveEntryExportsChosenSensor()
+{
+    QFETCH(bool, dual);
+    QFETCH(int, sensor);
+    QFETCH(QStringList, boxes);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("frames.csv"));
+    AppSettings::setUseOneCom(!dual);
+    MainWindow w;
+    receive(w, 1, "YY11T1000E");
+    receive(w, 2, "YY22T2000E");
+    DebugWindow debug(&w);
+
+    QStringList seenBoxes;
+    QWidget *dialogParent = nullptr;
+    // Each answer comes from a fresh event, so that the modal window's own loop runs it.
+    ModalAnswer answer([&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            dialogParent = dialog->parentWidget();
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QTimer::singleShot(0, dialog, [dialog, name, path] {
+                if (name)
+                    name->setText(path);
+                static_cast<QDialog *>(dialog)->accept();
+            });
+            return;
+        }
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box)
+            return;
+        seenBoxes.append(box->windowTitle());
+        QAbstractButton *button = box->button(QMessageBox::Ok);
+        const QList<QAbstractButton *> buttons = box->buttons();
+        for (QAbstractButton *offered : buttons) {
+            if (offered->text() == QStringLiteral("Sensor %1").arg(sensor))
+                button = offered;
+        }
+        QVERIFY(button);
+        QTimer::singleShot(0, button, &QAbstractButton::click);
+    });
+    debug.appMenu->saveDataAction->trigger();
+
+    QCOMPARE(seenBoxes, boxes);
+    QCOMPARE(dialogParent, &w);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY2(written.contains(sensor == 1 ? "11,00:01,0,1000" : "22,00:02,0,2000"), written.constData());
+    QVERIFY2(!written.contains(sensor == 1 ? "22," : "11,"), written.constData());
 }
 
 // Without a main window every operation is harmless.
