@@ -195,9 +195,9 @@ void DebugWindow::mirror(const FrameLog &log, QPlainTextEdit *view, qsizetype &s
     // Not append(): that would start a new paragraph, adding a line the raw view lacks.
     cursor.insertText(log.textFrom(from));
     seen = end;
-    // The oldest lines leave in one removal. The document's own block limit would do the
-    // same line by line, at several times the cost of the whole tick. Its last block is the
-    // empty one after the final line feed, hence the one extra.
+    // The oldest lines leave in one removal; the document's own block limit does the same at
+    // about twice the cost of a tick, layout included. The document's last block is the empty
+    // one after the final line feed, hence the one extra.
     QTextDocument *document = view->document();
     const int excess = document->blockCount() - (mirroredLines + 1);
     if (excess > 0) {
