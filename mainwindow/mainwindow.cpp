@@ -167,7 +167,7 @@ QGroupBox *MainWindow::createSensorPanel(const QString &title, QLineEdit *&dista
 
 QString MainWindow::captionText() const
 {
-    return tr("Co-financed under the VORA research grant, reference VR/2024/017");
+    return tr("Supported by research funding");
 }
 
 QTranslator *MainWindow::runtimeTranslator()

@@ -153,8 +153,8 @@
         <translation>VORA</translation>
     </message>
     <message>
-        <source>Co-financed under the VORA research grant, reference VR/2024/017</source>
-        <translation>Co-financed under the VORA research grant, reference VR/2024/017</translation>
+        <source>Supported by research funding</source>
+        <translation>Supported by research funding</translation>
     </message>
     <message>
         <source>Port settings</source>
