@@ -49,7 +49,7 @@ quint32 bigEndian32(const QByteArray &data, qsizetype offset)
 }
 
 // Mean absolute difference of two equally sized images over all four channels, as a fraction
-// of full scale. Different renderers of one picture stay within a few per cent; a different
+// of full scale. Renderings of one picture at one size stay well under one per cent; a different
 // picture does not.
 double meanDifference(const QImage &a, const QImage &b)
 {
@@ -155,7 +155,7 @@ void TestResources::icoDirectory()
 
     QImage image;
     QVERIFY(image.load(QStringLiteral(":/icons/VORA.ico")));
-    QVERIFY(meanDifference(image, scaledReference(reference, 256)) < 0.02);
+    QVERIFY(meanDifference(image, scaledReference(reference, 256)) < 0.01);
 }
 
 void TestResources::icnsElements_data()
@@ -193,7 +193,7 @@ void TestResources::icnsElements()
     const QImage image = QImage::fromData(payload, "png");
     QCOMPARE(image.size(), QSize(size, size));
     QVERIFY(image.hasAlphaChannel());
-    const double tolerance = size < 64 ? 0.06 : 0.02; // small renderings differ more in detail
+    const double tolerance = size < 64 ? 0.02 : 0.01; // small renderings differ more in detail
     QVERIFY(meanDifference(image, scaledReference(reference, size)) < tolerance);
 }
 
@@ -277,7 +277,7 @@ void TestResources::linuxIcons()
     QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
     QCOMPARE(image.size(), QSize(size, size));
     QVERIFY(image.hasAlphaChannel());
-    const double tolerance = size < 64 ? 0.06 : 0.02;
+    const double tolerance = size < 64 ? 0.02 : 0.01;
     const double difference = meanDifference(image, scaledReference(reference, size));
     QVERIFY2(difference < tolerance, qPrintable(QString::number(difference)));
 }
