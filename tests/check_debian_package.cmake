@@ -85,8 +85,9 @@ endif()
 
 # Depends: the Qt runtime packages behind the libraries the program links, each with a minimum
 # version, plus the platform plugins it loads at run time; no other Qt package and no
-# development package. (Other libraries, e.g. a sanitizer's runtime, may come and go with the
-# build type.)
+# development package. Builds that keep every linked library (the sanitizer build does) also
+# name the OpenGL library under the OpenGL widgets; other libraries, e.g. a sanitizer's
+# runtime, come and go with the build type.
 string(REPLACE ", " ";" depends "${control_Depends}")
 set(qt_names "")
 foreach(entry IN LISTS depends)
@@ -101,6 +102,7 @@ foreach(entry IN LISTS depends)
         endif()
     endif()
 endforeach()
+list(REMOVE_ITEM qt_names libqt6opengl6)
 list(SORT qt_names)
 set(expected_qt libqt6charts6 libqt6core6 libqt6gui6 libqt6openglwidgets6 libqt6serialport6
     libqt6widgets6 qt6-qpa-plugins)
