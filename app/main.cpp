@@ -11,6 +11,8 @@
 int main(int argc, char *argv[])
 {
     auto application = std::make_unique<QApplication>(argc, argv);
+    // Lets desktops match the windows to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TAVLIN_APP_ID));
     auto settings = std::make_unique<QSettings>(QString::fromLatin1(AppSettings::organisation),
                                                 QString::fromLatin1(AppSettings::application));
     auto translator = std::make_unique<QTranslator>();

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs whatever of scripts/debian-packages.txt is missing (Debian; run as root or with sudo).
+# Installs whatever of a package list is missing (Debian; run as root or with sudo). The list
+# is scripts/debian-packages.txt unless another file is given.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mapfile -t wanted < <(grep -v '^\s*#' "$here/debian-packages.txt" | grep -v '^\s*$')
+list="${1:-$here/debian-packages.txt}"
+mapfile -t wanted < <(grep -v '^\s*#' "$list" | grep -v '^\s*$')
 missing=()
 for pkg in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")

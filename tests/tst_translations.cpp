@@ -3,8 +3,12 @@
 #include "app/startup.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QMap>
+#include <QSet>
 #include <QTest>
 #include <QTranslator>
+#include <QXmlStreamReader>
 
 // The embedded catalogues: what each holds, and which one start-up installs.
 class TestTranslations : public QObject
@@ -14,6 +18,7 @@ class TestTranslations : public QObject
 private Q_SLOTS:
     void catalogues_data();
     void catalogues();
+    void catalogueSources();
     void startupTranslator_data();
     void startupTranslator();
 };
@@ -34,6 +39,7 @@ void TestTranslations::catalogues_data()
     row("MainWindow", "Start", "Start", "Start");
     row("MainWindow", "Stop", "Stop", "Stop");
     row("MainWindow", "Use Dual COM Ports", "", "Użyj dwóch portów COM");
+    row("MainWindow", "Supported by research funding", "", "Supported by research funding");
     row("MainWindow", "Stoppers", "", "Stopery");
     row("MainWindow", "Always on Top", "Always on Top", "Zawsze na wierzchu");
     row("MainWindow", "Failed to open port %1: %2", "Failed to open port %1: %2",
@@ -81,8 +87,20 @@ void TestTranslations::catalogues_data()
     row("PortSettings", "N/A", "N/A", "Brak danych");
     row("PortSettings", "<b>Port:</b> %1<br>", "", "");
     row("GraphWindow", "Start", "Start", "Rozpocznij");
+    row("GraphWindow", "Stop", "Stop", "Zatrzymaj");
+    row("GraphWindow", "Time (min:ms)", "Time (min:ms)", "Czas (min:ms)");
+    row("GraphWindow", "Recording period [ms]:", "Recording period [ms]:", "Okres rejestracji [ms]:");
+    row("GraphWindow", "Show Series 2", "Show Series 2", "Pokaż serię 2");
     row("GraphWindow", "Distance", "", "");
+    row("DebugWindow", "DEBUG MENU", "DEBUG MENU", "MENU DEBUGOWANIA");
     row("DebugWindow", "Global Time", "Global Time", "Globalny Czas");
+    row("DebugWindow", "Raw Data - Sensor 1", "Raw Data - Sensor 1", "Surowe Dane - Czujnik 1");
+    row("DebugWindow", "Raw Data - Sensor 2", "Raw Data - Sensor 2", "Surowe Dane - Czujnik 2");
+    row("DebugWindow", "Sensor 1 Data Stream", "Sensor 1 Data Stream", "Strumień Danych Czujnika 1");
+    row("DebugWindow", "Sensor 2 Data Stream", "Sensor 2 Data Stream", "Strumień Danych Czujnika 2");
+    row("DebugWindow", "Start Fake Data", "", "");
+    row("DebugWindow", "Stop Fake Data", "", "");
+    row("DebugWindow", "Reset Stopwatches", "", "");
     row("AppMenu", "Language Changed", "Language Changed", "Zmieniono język");
     row("AppMenu", "☰ Menu", "☰ Menu", "☰ Menu");
     row("AppMenu", "Port settings", "Port settings", "Ustawienia portu");
@@ -135,6 +153,112 @@ void TestTranslations::catalogues()
     const QByteArray s = source.toUtf8();
     QCOMPARE(en.translate(c.constData(), s.constData()), english);
     QCOMPARE(pl.translate(c.constData(), s.constData()), polish);
+}
+
+namespace {
+
+struct Entry
+{
+    QString translation;
+    QString type; // lrelease leaves out "unfinished", "vanished" and "obsolete" entries
+};
+
+// context -> source -> entry, read from a hand-maintained .ts file.
+using Catalogue = QMap<QString, QMap<QString, Entry>>;
+
+bool readCatalogue(const QString &path, Catalogue &catalogue, QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    QXmlStreamReader xml(&file);
+    QString context;
+    QString source;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QStringLiteral("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QStringLiteral("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QStringLiteral("translation")) {
+            Entry entry;
+            entry.type = xml.attributes().value(QStringLiteral("type")).toString();
+            entry.translation = xml.readElementText();
+            if (catalogue[context].contains(source)) {
+                error = QStringLiteral("%1: \"%2\" twice").arg(context, source);
+                return false;
+            }
+            catalogue[context].insert(source, entry);
+        }
+    }
+    if (xml.hasError()) {
+        error = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TestTranslations::catalogueSources()
+{
+    // Mistakes in the hand-written files that lrelease accepts without a word and that only
+    // show as English text on a Polish screen: an entry marked unfinished or an empty one (both
+    // left out of the .qm), a context that is no class of the program, an English entry the
+    // Polish file lacks.
+    const QString dir = QStringLiteral(TAVLIN_SOURCE_DIR "/resources/translations/");
+    Catalogue en;
+    Catalogue pl;
+    QString error;
+    QVERIFY2(readCatalogue(dir + QStringLiteral("tavlin_en.ts"), en, error), qPrintable(error));
+    QVERIFY2(readCatalogue(dir + QStringLiteral("tavlin_pl.ts"), pl, error), qPrintable(error));
+    QVERIFY(!en.isEmpty());
+    QVERIFY(!pl.isEmpty());
+
+    const QSet<QString> classes{QStringLiteral("AboutUsDialog"), QStringLiteral("AppMenu"),
+                                QStringLiteral("DebugWindow"),   QStringLiteral("GraphWindow"),
+                                QStringLiteral("MainWindow"),    QStringLiteral("PortSettings"),
+                                QStringLiteral("StoppersWindow")};
+    for (const Catalogue *catalogue : {&en, &pl}) {
+        for (auto context = catalogue->cbegin(); context != catalogue->cend(); ++context) {
+            QVERIFY2(classes.contains(context.key()), qPrintable(context.key()));
+            for (auto entry = context->cbegin(); entry != context->cend(); ++entry) {
+                const QString where = context.key() + QStringLiteral(": ") + entry.key();
+                QVERIFY2(entry->type.isEmpty(), qPrintable(where + QStringLiteral(" is ") + entry->type));
+                QVERIFY2(!entry->translation.isEmpty(), qPrintable(where));
+            }
+        }
+    }
+
+    // Texts that only the Polish catalogue holds, so that a run-time switch to English leaves
+    // them as the start-up catalogue gave them.
+    const QSet<QString> polishOnly{
+        QStringLiteral("MainWindow: Stoppers"),
+        QStringLiteral("MainWindow: Use Dual COM Ports"),
+        QStringLiteral("MainWindow: Supported by research funding"),
+        QStringLiteral("StoppersWindow: Drop Sensitivity"),
+        QStringLiteral("StoppersWindow: Enable Sensor 1"),
+        QStringLiteral("StoppersWindow: Enable Sensor 2"),
+        QStringLiteral("StoppersWindow: Sensor 1"),
+        QStringLiteral("StoppersWindow: Sensor 2"),
+        QStringLiteral("StoppersWindow: Time differences between drops"),
+        QStringLiteral("StoppersWindow: Save Intervals")};
+    for (auto context = pl.cbegin(); context != pl.cend(); ++context) {
+        for (auto entry = context->cbegin(); entry != context->cend(); ++entry) {
+            const QString key = context.key() + QStringLiteral(": ") + entry.key();
+            QVERIFY2(en.value(context.key()).contains(entry.key()) != polishOnly.contains(key), qPrintable(key));
+        }
+    }
+    for (auto context = en.cbegin(); context != en.cend(); ++context) {
+        for (auto entry = context->cbegin(); entry != context->cend(); ++entry) {
+            const QString key = context.key() + QStringLiteral(": ") + entry.key();
+            QVERIFY2(pl.value(context.key()).contains(entry.key()), qPrintable(key));
+        }
+    }
 }
 
 void TestTranslations::startupTranslator_data()
