@@ -63,17 +63,28 @@ int main(int argc, char **argv)
     std::vector<double> emptyNs;
     std::vector<double> fullNs;
     for (int round = 0; round < rounds; ++round) {
-        // Empty: each read goes into a buffer of its own, made beforehand.
-        std::vector<ReceiveBuffer> fresh(static_cast<size_t>(readsPerRound));
+        // Empty: each read goes into a buffer of its own, made beforehand; a small pool of
+        // them is renewed between timed passes so that they stay in the cache.
+        std::vector<ReceiveBuffer> pool(256);
+        qint64 emptyTotal = 0;
         QElapsedTimer timer;
-        timer.start();
-        for (size_t i = 0; i < fresh.size(); ++i) {
-            fresh[i].appendBytes(reads[i]);
-            if (!fresh[i].takeFrames().isEmpty())
-                return 1;
+        for (size_t i = 0; i < reads.size();) {
+            const size_t n = std::min(pool.size(), reads.size() - i);
+            timer.start();
+            for (size_t k = 0; k < n; ++k) {
+                pool[k].appendBytes(reads[i + k]);
+                if (!pool[k].takeFrames().isEmpty())
+                    return 1;
+            }
+            emptyTotal += timer.nsecsElapsed();
+            i += n;
+            for (size_t k = 0; k < n; ++k)
+                pool[k] = ReceiveBuffer();
         }
-        emptyNs.push_back(double(timer.nsecsElapsed()) / double(readsPerRound));
+        emptyNs.push_back(double(emptyTotal) / double(readsPerRound));
 
+        // Full: every read goes into the one buffer at its cap, the cost of moving its text
+        // now and then included.
         timer.start();
         for (const QByteArray &read : reads) {
             full.appendBytes(read);
@@ -87,7 +98,7 @@ int main(int argc, char **argv)
 
     const double empty = median(emptyNs);
     const double capped = median(fullNs);
-    std::printf("read of %lld noise bytes, median of %d rounds of %lld reads\n",
+    std::printf("read of %lld noise bytes, median of %d rounds of %lld reads each\n",
                 static_cast<long long>(readSize), rounds, static_cast<long long>(readsPerRound));
     std::printf("into an empty buffer: %.0f ns per read\n", empty);
     std::printf("into a buffer holding %lld characters without a frame: %.0f ns per read\n",
