@@ -104,6 +104,9 @@ struct RescanModel
             batch += match.captured() + QLatin1Char('\n');
             consumed = match.capturedEnd();
         }
+        qsizetype collected = -1;
+        require(FrameParser::collectFrames(text, collected) == batch && collected == consumed,
+                "collectFrames differs from the expression");
         text.remove(0, consumed);
         if (text.size() > cap)
             text.remove(0, text.size() - cap);
