@@ -3,7 +3,7 @@
 // reference computations on the same bytes:
 //  - the decoded text, however it was cut, equals QString::fromUtf8 of the whole stream;
 //  - each read gives the batch and leaves the text that the frame-finding expression gives
-//    when it rescans the whole (capped) text after every read;
+//    when it rescans the whole (capped) text after every read, and collectFrames agrees;
 //  - the frames found are exactly those of a byte-by-byte scan of the stream, except that a
 //    frame longer than the cap may be lost; none is invented, none comes out of order;
 //  - the frame log holds the batches as a text view would, and the parser reads the first
@@ -208,9 +208,12 @@ struct Run
         endSession();
     }
 
+    // The held bytes of an unfinished character stay in the text as U+FFFD each.
     void reopen()
     {
         buffer.restartDecoding();
+        model.text += QString(decoder.pendingBytes(), QChar::ReplacementCharacter);
+        require(buffer.text() == model.text, "reopening changed the text otherwise");
         endDecoding();
     }
 

@@ -397,7 +397,7 @@ QSerialPort *MainWindow::openPort(const SerialPortConfig &config, int number)
         return nullptr;
     }
     // A character left unfinished by the previous device (or session) is not completed by
-    // this one's bytes.
+    // this one's bytes; it stays a separator.
     (number == 1 ? buffer1 : buffer2).restartDecoding();
     auto *recovery = new PortRecovery(port, config);
     const auto read = number == 1 ? &MainWindow::onPort1ReadyRead : &MainWindow::onPort2ReadyRead;

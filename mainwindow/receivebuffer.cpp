@@ -52,7 +52,7 @@ void ReceiveBuffer::enforceCap()
 
 void ReceiveBuffer::restartDecoding()
 {
-    decoder.reset();
+    decoder.finish(pending);
 }
 
 qsizetype ReceiveBuffer::discardUnfinished()

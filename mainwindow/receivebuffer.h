@@ -34,8 +34,9 @@ public:
     // Returns an empty string and keeps the buffer when there is no complete frame.
     QString takeFrames();
 
-    // The stream starts anew (its device was opened again): bytes of a character left
-    // unfinished are forgotten. The text is kept.
+    // The stream starts anew (its device was opened again). The text is kept; the bytes of
+    // a character left unfinished end up in it as U+FFFD each, so that they still separate
+    // what came before them from what comes now, as they did in the byte stream.
     void restartDecoding();
 
     // The stream broke off (its device was lost): forgets the text and any unfinished

@@ -63,6 +63,17 @@ void Utf8Decoder::decode(QByteArrayView bytes, QString &out)
     out.resize(start + (to - first));
 }
 
+void Utf8Decoder::finish(QString &out)
+{
+    if (seen > 0) {
+        const qsizetype start = out.size();
+        out.resize(start + seen);
+        QChar *const first = out.data() + start;
+        out.resize(start + (replacePending(first) - first));
+    }
+    reset();
+}
+
 void Utf8Decoder::reset()
 {
     *this = Utf8Decoder();

@@ -21,6 +21,10 @@ public:
     // How many bytes of an unfinished character are held back.
     qsizetype pendingBytes() const { return seen; }
 
+    // Ends the stream: the bytes of a character left unfinished become one U+FFFD each, as
+    // at the end of QString::fromUtf8, and the next byte starts a new stream.
+    void finish(QString &out);
+
     // Forgets any unfinished character: the next byte starts a new stream.
     void reset();
 

@@ -206,11 +206,14 @@ void TestReceiveBuffer::streamRestarts_data()
         << QByteArray("\x82") << qsizetype(1) << QString() << QStringLiteral("\uFFFD");
     QTest::newRow("lost with nothing held") << true << QByteArray("YY1T1E") << QByteArray("YY2T2E")
         << qsizetype(0) << QStringLiteral("YY2T2E\n") << QString();
-    // Reopened after a stop: the text carries over, a half character does not.
+    // Reopened after a stop: the text carries over; a half character is not completed, but
+    // it still stands between what came before and after it.
     QTest::newRow("reopened: fragment carries over") << false << QByteArray("YY12")
         << QByteArray("34T5E") << qsizetype(0) << QStringLiteral("YY1234T5E\n") << QString();
-    QTest::newRow("reopened: unfinished character dropped") << false << QByteArray("ab\xC5")
-        << QByteArray("\x82" "c") << qsizetype(0) << QString() << QStringLiteral("ab\uFFFDc");
+    QTest::newRow("reopened: unfinished character not completed") << false << QByteArray("ab\xC5")
+        << QByteArray("\x82" "c") << qsizetype(0) << QString() << QStringLiteral("ab\uFFFD\uFFFDc");
+    QTest::newRow("reopened: unfinished character still separates") << false << QByteArray("YY\xCF")
+        << QByteArray("4T5E") << qsizetype(0) << QString() << QStringLiteral("YY\uFFFD4T5E");
 }
 
 void TestReceiveBuffer::streamRestarts()
