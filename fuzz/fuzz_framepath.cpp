@@ -1,7 +1,8 @@
 // Arbitrary bytes, cut into arbitrary reads, through the receive path: decoding, frame
 // extraction with the cap, the frame log and parsing. Everything is checked against plain
 // reference computations on the same bytes:
-//  - the decoded text, however it was cut, equals QString::fromUtf8 of the whole stream;
+//  - the decoded text, however it was cut, equals QString::fromUtf8 of the whole stream
+//    (which would drop a byte-order mark at the very start, the decoder keeps it);
 //  - each read gives the batch and leaves the text that the frame-finding expression gives
 //    when it rescans the whole (capped) text after every read, and collectFrames agrees;
 //  - the frames found are exactly those of a byte-by-byte scan of the stream, except that a
@@ -175,7 +176,8 @@ struct Run
     void endDecoding()
     {
         decodedText += QString(decoder.pendingBytes(), QChar::ReplacementCharacter);
-        require(decodedText == QString::fromUtf8(decoderBytes), "decoding depends on the cuts");
+        require(decodedText == QString::fromUtf8("\xEF\xBB\xBF" + decoderBytes),
+                "decoding depends on the cuts");
         decoder.reset();
         decodedText.clear();
         decoderBytes.clear();

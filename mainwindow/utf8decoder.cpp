@@ -3,7 +3,6 @@
 namespace {
 
 constexpr char32_t replacementCharacter = 0xFFFD;
-constexpr char32_t byteOrderMark = 0xFEFF;
 
 } // namespace
 
@@ -25,7 +24,6 @@ void Utf8Decoder::decode(QByteArrayView bytes, QString &out)
             ++from;
             if (byte < 0x80) {
                 *to++ = QChar(char16_t(byte));
-                atStart = false;
             } else if (byte >= 0xC2 && byte <= 0xDF) {
                 begin(byte & 0x1Fu, 2);
             } else if (byte >= 0xE0 && byte <= 0xEF) {
@@ -88,10 +86,6 @@ void Utf8Decoder::begin(char32_t bits, qsizetype sequenceLength)
 
 QChar *Utf8Decoder::put(QChar *to, char32_t value)
 {
-    const bool skip = atStart && value == byteOrderMark;
-    atStart = false;
-    if (skip)
-        return to;
     if (value < 0x10000) {
         *to++ = QChar(char16_t(value));
     } else {

@@ -8,9 +8,11 @@
 // The result does not depend on where the stream is cut: a character split across two
 // pieces arrives whole, and a byte that breaks a sequence is decoded as the start of
 // whatever follows, never swallowed with the broken sequence. Each byte of a malformed or
-// broken sequence becomes one U+FFFD and a byte-order mark at the very start of the stream
-// is skipped, as QString::fromUtf8 does for the whole stream at once. ASCII bytes therefore
-// always come out unchanged and in place, and no other byte ever turns into ASCII.
+// broken sequence becomes one U+FFFD, as QString::fromUtf8 does for the whole stream at once.
+// A byte-order mark is a character like any other, also at the start: a stream may start
+// anew in the middle of a frame's worth of text, and a mark that vanished there would join
+// the text on either side. ASCII bytes therefore always come out unchanged and in place,
+// and no other byte ever turns into ASCII or disappears.
 class Utf8Decoder
 {
 public:
@@ -43,5 +45,4 @@ private:
     // which rules out overlong forms, surrogates and code points past U+10FFFF.
     uchar lower = 0x80;
     uchar upper = 0xBF;
-    bool atStart = true;
 };

@@ -131,6 +131,8 @@ void TestReceiveBuffer::cutAnywhere_data()
         << QStringLiteral("YY1T2E\n") << QStringLiteral("\uFFFD\uFFFD\uFFFDY");
     QTest::newRow("two-byte character split") << QByteArray("YY1T1E \xC5\x82 YY2")
         << QStringLiteral("YY1T1E\n") << QStringLiteral(" \u0142 YY2");
+    QTest::newRow("byte-order marks") << QByteArray("\xEF\xBB\xBFYY1T2E\xEF\xBB\xBF")
+        << QStringLiteral("YY1T2E\n") << QStringLiteral("\uFEFF");
     QTest::newRow("character outside the BMP") << QByteArray("YY1T1E\xF0\x9F\x98\x80YY2T2E\xF0\x9F\x98\x80")
         << QStringLiteral("YY1T1E\nYY2T2E\n") << QStringLiteral("\U0001F600");
 }
@@ -176,7 +178,9 @@ void TestReceiveBuffer::decodingIgnoresCuts()
 {
     QFETCH(QByteArray, stream);
 
-    const QString whole = QString::fromUtf8(stream);
+    // QString::fromUtf8 drops a byte-order mark at the very start as a header; the one in
+    // front makes it keep the stream's own as a character, as the stream decoder does.
+    const QString whole = QString::fromUtf8("\xEF\xBB\xBF" + stream);
     forEachCut(stream, [&](const QList<QByteArray> &reads) {
         Utf8Decoder decoder;
         QString text;
@@ -214,6 +218,9 @@ void TestReceiveBuffer::streamRestarts_data()
         << QByteArray("\x82" "c") << qsizetype(0) << QString() << QStringLiteral("ab\uFFFD\uFFFDc");
     QTest::newRow("reopened: unfinished character still separates") << false << QByteArray("YY\xCF")
         << QByteArray("4T5E") << qsizetype(0) << QString() << QStringLiteral("YY\uFFFD4T5E");
+    QTest::newRow("reopened: byte-order mark still separates") << false << QByteArray("YY12")
+        << QByteArray("\xEF\xBB\xBF" "34T5E") << qsizetype(0) << QString()
+        << QStringLiteral("YY12\uFEFF34T5E");
 }
 
 void TestReceiveBuffer::streamRestarts()
