@@ -89,6 +89,20 @@ qint32 referenceValue(QStringView digits)
     return value > 2147483647 ? 0 : static_cast<qint32>(value);
 }
 
+// `text` with every unpaired surrogate replaced by U+FFFD. The cap can cut a surrogate pair
+// in two, and the expression finds nothing at all in text that is not valid UTF-16.
+QString validUtf16(QString text)
+{
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+            ++at;
+        else if (c.isSurrogate())
+            text[at] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 // The receive buffer as a plain rescan of everything after each read.
 struct RescanModel
 {
@@ -99,7 +113,8 @@ struct RescanModel
     {
         QString batch;
         qsizetype consumed = 0;
-        QRegularExpressionMatchIterator it = FrameParser::findExpression().globalMatch(text);
+        QRegularExpressionMatchIterator it =
+            FrameParser::findExpression().globalMatch(validUtf16(text));
         while (it.hasNext()) {
             const QRegularExpressionMatch match = it.next();
             batch += match.captured() + QLatin1Char('\n');

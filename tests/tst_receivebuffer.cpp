@@ -264,6 +264,9 @@ void TestReceiveBuffer::cap_data()
         << QStringLiteral("YY1T2E\n") << QString();
     QTest::newRow("frame start cut, then a frame") << QList<QByteArray>{"YY1234567890123456", "T1EYY5T6E"}
         << QStringLiteral("YY5T6E\n") << QString();
+    // The cut leaves the second half of a surrogate pair in front.
+    QTest::newRow("character cut in two") << QList<QByteArray>{"\xF0\x9F\x98\x80xxxxxxxxxxxxxxx", "YY1T2E"}
+        << QStringLiteral("YY1T2E\n") << QString();
     QTest::newRow("noise after a frame") << QList<QByteArray>{"YY1T1E0123456789abcdefghijYY"}
         << QStringLiteral("YY1T1E\n") << QStringLiteral("6789abcdefghijYY");
 }
