@@ -1,5 +1,7 @@
 #include "mainwindow/frameparser.h"
 
+#include "mainwindow/framescanner.h"
+
 namespace FrameParser {
 
 namespace {
@@ -42,12 +44,13 @@ QString collectFrames(const QString &text, qsizetype &consumed)
 {
     QString batch;
     consumed = 0;
-    QRegularExpressionMatchIterator it = findExpression().globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        batch += match.capturedView();
-        batch += QLatin1Char('\n');
-        consumed = match.capturedEnd();
+    FrameScanner scanner;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (const qsizetype frame = scanner.step(text.at(at))) {
+            consumed = at + 1;
+            batch += QStringView(text).sliced(consumed - frame, frame);
+            batch += QLatin1Char('\n');
+        }
     }
     return batch;
 }

@@ -15,7 +15,8 @@ struct Reading
     qint32 timeMs = 0;
 };
 
-// Finds whole frames in a stream; compiled once for the life of the process.
+// Finds whole frames in a stream; compiled once for the life of the process. The receive
+// path finds the same frames with FrameScanner, which needs no second look at any text.
 const QRegularExpression &findExpression();
 
 // The pattern with capture groups for distance and time.

@@ -435,6 +435,9 @@ QSerialPort *MainWindow::openPort(const SerialPortConfig &config, int number)
         delete port;
         return nullptr;
     }
+    // A character left unfinished by the previous device (or session) is not completed by
+    // this one's bytes; it stays a separator.
+    (number == 1 ? buffer1 : buffer2).restartDecoding();
     auto *recovery = new PortRecovery(port, config);
     const auto read = number == 1 ? &MainWindow::onPort1ReadyRead : &MainWindow::onPort2ReadyRead;
     connect(recovery, &PortRecovery::aboutToClose, this, read);
@@ -541,6 +544,12 @@ void MainWindow::onPortLost(int number, const QString &errorString)
     const QSerialPort *port = number == 1 ? serialPort1 : serialPort2;
     qDebug().noquote() << "Port" << (port ? port->portName() : QString()) << "lost, Error:"
                        << errorString << "- reconnecting";
+    // What the device sent up to now has been read (just before the port closed). An
+    // unfinished frame would otherwise be completed by whatever the device sends once it is
+    // back, which invents a reading.
+    const qsizetype discarded = (number == 1 ? buffer1 : buffer2).discardUnfinished();
+    qDebug().noquote() << "Port" << (port ? port->portName() : QString()) << "lost: discarded"
+                       << discarded << "characters of unfinished input";
     lostPorts.insert(number, tr("Port %1 lost: %2 – reconnecting…").arg(number).arg(errorString));
     showPortStatus(QString());
 }

@@ -70,6 +70,12 @@ void TestFrameParser::collectFrames_data()
         << QStringLiteral("YY10T20 yy1t2e YY-5T20E");
     QTest::newRow("malformed pushed out by a later frame") << QStringLiteral("YY-5T20E YY10T20 YY1T1E")
         << QStringLiteral("YY1T1E\n") << QString();
+    QTest::newRow("run of Ys") << QStringLiteral("YYYY1T2EY") << QStringLiteral("YY1T2E\n")
+        << QStringLiteral("Y");
+    QTest::newRow("frame restarts inside a broken one") << QStringLiteral("YY1T2YY3T4E YY5TYY6T7E")
+        << QStringLiteral("YY3T4E\nYY6T7E\n") << QString();
+    QTest::newRow("doubled separator") << QStringLiteral("YY1TT2E Y1T2E YYT1E YY1T2\u0665E")
+        << QString() << QStringLiteral("YY1TT2E Y1T2E YYT1E YY1T2\u0665E");
     QTest::newRow("empty") << QString() << QString() << QString();
 }
 
@@ -82,6 +88,13 @@ void TestFrameParser::collectFrames()
     qsizetype consumed = -1;
     QCOMPARE(FrameParser::collectFrames(text, consumed), batch);
     QCOMPARE(text.mid(consumed), rest);
+
+    // The frame-finding expression, scanning left to right, agrees.
+    QString matched;
+    QRegularExpressionMatchIterator it = FrameParser::findExpression().globalMatch(text);
+    while (it.hasNext())
+        matched += it.next().captured() + QLatin1Char('\n');
+    QCOMPARE(matched, batch);
 }
 
 void TestFrameParser::sensorState_data()

@@ -436,16 +436,20 @@ void TestSerialAcquisition::deviceLoss()
             ++floodErrors;
     });
 
-    QVERIFY(lostDevice->write("YY500T1000E YY5"));
+    // Ends inside a frame and inside a character ("\xC5" begins a two-byte one).
+    QVERIFY(lostDevice->write("YY500T1000E YY5\xC5"));
     if (beforeConnect) {
         // Received by the port, not yet handed over: the loss must not swallow it.
-        QTRY_VERIFY(port->bytesAvailable() >= 15);
+        QTRY_VERIFY(port->bytesAvailable() >= 16);
         QVERIFY(lostLog.isEmpty());
     } else {
         QTRY_COMPARE(lostDistance->text(), QStringLiteral("500"));
     }
 
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Port .*ttyTAVLIN lost, Error: ")));
+    // The unfinished frame " YY5" and the half character go with the device.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
+        "^Port .*ttyTAVLIN lost: discarded 5 characters of unfinished input$")));
     lostDevice->closeMaster();
     QTRY_COMPARE(lostSpy.count(), 1);
     QVERIFY(!port->isOpen());
@@ -458,7 +462,7 @@ void TestSerialAcquisition::deviceLoss()
     QCOMPARE(w.startStopButton->text(), QStringLiteral("Stop"));
     QTRY_COMPARE(lostDistance->text(), QStringLiteral("500"));
     QCOMPARE(lostLog.toPlainText(), QStringLiteral("YY500T1000E\n"));
-    QCOMPARE(lostBuffer.text(), QStringLiteral(" YY5"));
+    QVERIFY(lostBuffer.text().isEmpty());
 
     // The event loop goes on at its normal pace, and the error is not repeated.
     int ticks = 0;
@@ -490,10 +494,10 @@ void TestSerialAcquisition::deviceLoss()
     QCOMPARE(port->parity(), QSerialPort::OddParity);
     QCOMPARE(PtyPair::openCount(returned.slavePath()), 1);
 
-    QVERIFY(returned.write("0T2000E YY600T3000E"));
-    QTRY_COMPARE(lostDistance->text(), QStringLiteral("50"));
-    QCOMPARE(lostLog.toPlainText(),
-             QStringLiteral("YY500T1000E\n\nYY50T2000E\nYY600T3000E\n"));
+    // Joined to what was held before the loss, these bytes would make the reading 50.
+    QVERIFY(returned.write("\x82" "0T2000E YY600T3000E"));
+    QTRY_COMPARE(lostDistance->text(), QStringLiteral("600"));
+    QCOMPARE(lostLog.toPlainText(), QStringLiteral("YY500T1000E\n\nYY600T3000E\n"));
     QCOMPARE(lostSpy.count(), 1);
 
     w.startStopButton->click();
