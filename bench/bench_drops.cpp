@@ -41,7 +41,8 @@ int main(int argc, char **argv)
     constexpr int readings = 200000;
 
     QDateTime now(QDate(2024, 3, 5), QTime(8, 0));
-    DropDetector detector([&now] { return now; });
+    DropDetector::Stamp steadyNow{};
+    DropDetector detector({[&steadyNow] { return steadyNow; }, [&now] { return now; }});
     QElapsedTimer timer;
 
     // Readings that never drop: the common case, a comparison and nothing else.
@@ -55,8 +56,10 @@ int main(int argc, char **argv)
     timer.restart();
     // Every other reading is a drop, 250 ms after the last one.
     for (int i = 0; i < readings; ++i) {
-        if (i % 2 == 0)
+        if (i % 2 == 0) {
             now = now.addMSecs(250);
+            steadyNow += std::chrono::milliseconds(250);
+        }
         detector.check(1, i % 2 == 0 ? 1000 : 900);
     }
     const qint64 checkNs = timer.nsecsElapsed();

@@ -237,7 +237,8 @@ void DebugWindow::onFakeDataTimeout()
     if (!mainWindow)
         return;
     // Straight into the parsers: the frames skip the receive buffers and the raw views, so
-    // they never reach the mirrors or the data export.
+    // they never reach the mirrors or the data export. They are parsed as they are made, so
+    // drop detection times each at this tick.
     mainWindow->parseSensor1(fakeFrame(distance1, fakeTime) + QLatin1Char('\n'));
     if (!AppSettings::useOneCom())
         mainWindow->parseSensor2(fakeFrame(distance2, fakeTime) + QLatin1Char('\n'));

@@ -40,6 +40,22 @@ std::optional<Reading> parseFirst(const QString &text)
     return Reading{toInt32(match.capturedView(1)), toInt32(match.capturedView(2))};
 }
 
+QList<Reading> parseAll(QStringView text)
+{
+    QList<Reading> readings;
+    FrameScanner scanner;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (const qsizetype length = scanner.step(text[at])) {
+            // "YY" digits "T" digits "E": the only "T" is the separator.
+            const QStringView frame = text.sliced(at + 1 - length, length);
+            const qsizetype separator = frame.indexOf(u'T', 2);
+            readings.append(Reading{toInt32(frame.sliced(2, separator - 2)),
+                                    toInt32(frame.sliced(separator + 1, length - separator - 2))});
+        }
+    }
+    return readings;
+}
+
 QString collectFrames(const QString &text, qsizetype &consumed)
 {
     QString batch;

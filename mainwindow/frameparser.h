@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringView>
@@ -24,6 +25,10 @@ QString parsePatternText();
 
 // The first frame in `text`, or nothing. Digit runs beyond the signed 32-bit range read as 0.
 std::optional<Reading> parseFirst(const QString &text);
+
+// Every frame in `text`, in order (the frames the frame-finding expression finds), read as
+// parseFirst reads one.
+QList<Reading> parseAll(QStringView text);
 
 // Every frame in `text`, each followed by a line feed; `consumed` receives the offset just
 // past the last frame (0 when there is none).

@@ -8,7 +8,7 @@
 #include "graph/graphwindow.h"
 #include "mainwindow/dataexport.h"
 #include "mainwindow/frameparser.h"
-#include "mainwindow/portrecovery.h"
+#include "mainwindow/serialreader.h"
 #include "portsettings/portsettings.h"
 #include "stoppers/stopperswindow.h"
 
@@ -26,7 +26,9 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSerialPort>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -36,8 +38,6 @@
 
 namespace {
 
-// The ports' ready-read notifications are connected this long after a successful start.
-constexpr std::chrono::milliseconds connectDelay{50};
 // How long "Port %1 reconnected" stays in the status bar.
 constexpr std::chrono::milliseconds reconnectedMessageTime{5000};
 
@@ -161,6 +161,7 @@ MainWindow::~MainWindow()
 {
     if (isMeasuring)
         stopReading();
+    shutDownReader();
     // A debug window closed a moment ago may still wait for its deferred deletion; it has
     // nothing left to show without this window.
     delete debugWindow.data();
@@ -243,30 +244,40 @@ void MainWindow::extractFrames(ReceiveBuffer &buffer, FrameLog &rawView, Parser 
     if (batch.isEmpty())
         return;
     rawView.appendBatch(batch);
-    (this->*parser)(batch);
+    (this->*parser)(batch, std::nullopt);
 }
 
-void MainWindow::parseSensor1(const QString &text)
+void MainWindow::parseSensor1(const QString &text, std::optional<Stamp> arrival)
 {
-    if (updateSensor(text, sensor1, panel1Stale) && stoppersWindow)
-        stoppersWindow->checkDrop1(sensor1.distanceMm);
+    parseSensor(1, text, arrival);
 }
 
-void MainWindow::parseSensor2(const QString &text)
+void MainWindow::parseSensor2(const QString &text, std::optional<Stamp> arrival)
 {
-    if (updateSensor(text, sensor2, panel2Stale) && stoppersWindow)
-        stoppersWindow->checkDrop2(sensor2.distanceMm);
+    parseSensor(2, text, arrival);
 }
 
-bool MainWindow::updateSensor(const QString &text, SensorState &state, bool &panelStale)
+void MainWindow::parseSensor(int sensor, const QString &text, std::optional<Stamp> arrival)
 {
-    const std::optional<FrameParser::Reading> reading = FrameParser::parseFirst(text);
-    if (!reading)
-        return false;
-    state = SensorState::fromReading(reading->distanceMm, reading->timeMs);
-    panelStale = true;
+    const QList<FrameParser::Reading> readings = FrameParser::parseAll(text);
+    if (readings.isEmpty())
+        return;
+    // The panel, the latest reading and so the graph show the first frame of the batch.
+    const FrameParser::Reading &first = readings.constFirst();
+    (sensor == 1 ? sensor1 : sensor2) = SensorState::fromReading(first.distanceMm, first.timeMs);
+    (sensor == 1 ? panel1Stale : panel2Stale) = true;
     schedulePanelRefresh();
-    return true;
+    if (!stoppersWindow)
+        return;
+    // Drop detection sees them all: a drop between two frames of one batch is a drop.
+    for (const FrameParser::Reading &reading : readings) {
+        if (arrival)
+            sensor == 1 ? stoppersWindow->checkDrop1(reading.distanceMm, *arrival)
+                        : stoppersWindow->checkDrop2(reading.distanceMm, *arrival);
+        else
+            sensor == 1 ? stoppersWindow->checkDrop1(reading.distanceMm)
+                        : stoppersWindow->checkDrop2(reading.distanceMm);
+    }
 }
 
 void MainWindow::saveSensorData(int sensor)
@@ -426,33 +437,52 @@ void MainWindow::toggleMeasurement()
     isMeasuring = true;
 }
 
-QSerialPort *MainWindow::openPort(const SerialPortConfig &config, int number)
+SerialReader *MainWindow::portReader()
 {
-    auto *port = new QSerialPort(this);
-    applyPortConfig(*port, config);
-    if (!port->open(QIODevice::ReadOnly)) {
-        reportOpenFailure(port);
-        delete port;
-        return nullptr;
+    if (!reader) {
+        readerThread = new QThread(this);
+        readerThread->setObjectName(QStringLiteral("serial reader"));
+        reader = new SerialReader(batchQueue);
+        reader->moveToThread(readerThread);
+        // Deleted on its own thread, as the thread ends.
+        connect(readerThread, &QThread::finished, reader, &QObject::deleteLater);
+        connect(reader, &SerialReader::batchesReady, this, &MainWindow::deliverBatches);
+        connect(reader, &SerialReader::portLost, this, &MainWindow::onPortLost);
+        connect(reader, &SerialReader::portReconnected, this, &MainWindow::onPortReconnected);
+        readerThread->start();
     }
-    // A character left unfinished by the previous device (or session) is not completed by
-    // this one's bytes; it stays a separator.
-    (number == 1 ? buffer1 : buffer2).restartDecoding();
-    auto *recovery = new PortRecovery(port, config);
-    const auto read = number == 1 ? &MainWindow::onPort1ReadyRead : &MainWindow::onPort2ReadyRead;
-    connect(recovery, &PortRecovery::aboutToClose, this, read);
-    connect(recovery, &PortRecovery::portLost, this,
-            [this, number](const QString &error) { onPortLost(number, error); });
-    connect(recovery, &PortRecovery::portReconnected, this,
-            [this, number] { onPortReconnected(number); });
-    return port;
+    return reader;
 }
 
-void MainWindow::reportOpenFailure(QSerialPort *port)
+void MainWindow::shutDownReader()
 {
-    qDebug().noquote() << "Failed to open port" << port->portName() << "Error:" << port->errorString();
+    if (!readerThread)
+        return;
+    QMetaObject::invokeMethod(reader, [this] { reader->stop(); }, Qt::BlockingQueuedConnection);
+    readerThread->quit();
+    readerThread->wait();
+    reader = nullptr;
+}
+
+QSerialPort *MainWindow::openPort(const SerialPortConfig &config, int number)
+{
+    // Opened on the thread that is to read it; the answer is needed here and now, for the
+    // toggle and the warning.
+    SerialReader *portsReader = portReader();
+    SerialReader::OpenResult result;
+    QMetaObject::invokeMethod(
+        portsReader, [&] { result = portsReader->open(number, config); },
+        Qt::BlockingQueuedConnection);
+    if (!result.port)
+        reportOpenFailure(result.portName, result.errorString);
+    return result.port;
+}
+
+void MainWindow::reportOpenFailure(const QString &portName, const QString &errorString)
+{
+    qDebug().noquote() << "Failed to open port" << portName << "Error:" << errorString;
     QMessageBox::warning(this, tr("Error"),
-                         tr("Failed to open port %1: %2").arg(port->portName(), port->errorString()),
+                         tr("Failed to open port %1: %2").arg(portName, errorString),
                          QMessageBox::Ok);
 }
 
@@ -476,61 +506,45 @@ bool MainWindow::startReading()
     }
 
     isReading = true;
+    // A character left unfinished by the previous device (or session) is not completed by
+    // this one's bytes; it stays a separator.
+    buffer1.restartDecoding();
+    if (dual)
+        buffer2.restartDecoding();
     const quint64 session = ++readingSession;
-    QTimer::singleShot(connectDelay, this,
-                       [this, dual, session] { connectPortSignals(dual, session); });
+    ReceiveBuffer *held2 = dual ? &buffer2 : nullptr;
+    QMetaObject::invokeMethod(
+        reader, [this, session, held2] { reader->begin(session, &buffer1, held2); },
+        Qt::BlockingQueuedConnection);
     return true;
 }
 
-void MainWindow::connectPortSignals(bool dual, quint64 session)
+void MainWindow::deliverBatches()
 {
-    // A stop, or a stop and a new start, within the delay: this call belongs to ports that
-    // no longer exist, and the new start has its own.
-    if (session != readingSession)
-        return;
-    // What arrived during the delay was announced before anyone listened; it is read now
-    // rather than left waiting for the device's next bytes.
-    if (serialPort1) {
-        connect(serialPort1, &QSerialPort::readyRead, this, &MainWindow::onPort1ReadyRead,
-                Qt::UniqueConnection);
-        if (serialPort1->bytesAvailable() > 0)
-            onPort1ReadyRead();
+    for (const FrameBatch &batch : batchQueue.takeAll()) {
+        // Left over from a measurement that has stopped since.
+        if (batch.session != readingSession)
+            continue;
+        if (batch.port == 1) {
+            rawView1.appendBatch(batch.frames);
+            parseSensor1(batch.frames, batch.arrival);
+        } else {
+            rawView2.appendBatch(batch.frames);
+            parseSensor2(batch.frames, batch.arrival);
+        }
     }
-    if (dual && serialPort2) {
-        connect(serialPort2, &QSerialPort::readyRead, this, &MainWindow::onPort2ReadyRead,
-                Qt::UniqueConnection);
-        if (serialPort2->bytesAvailable() > 0)
-            onPort2ReadyRead();
-    }
-}
-
-void MainWindow::onPort1ReadyRead()
-{
-    if (!serialPort1)
-        return;
-    buffer1.appendBytes(serialPort1->readAll());
-    extractFrames(buffer1, rawView1, &MainWindow::parseSensor1);
-}
-
-void MainWindow::onPort2ReadyRead()
-{
-    if (!serialPort2)
-        return;
-    buffer2.appendBytes(serialPort2->readAll());
-    extractFrames(buffer2, rawView2, &MainWindow::parseSensor2);
 }
 
 void MainWindow::stopReading()
 {
-    ++readingSession;
-    for (QSerialPort **port : {&serialPort1, &serialPort2}) {
-        if (!*port)
-            continue;
-        if ((*port)->isOpen())
-            (*port)->close();
-        delete *port;
-        *port = nullptr;
+    if (reader) {
+        QMetaObject::invokeMethod(reader, [this] { reader->stop(); }, Qt::BlockingQueuedConnection);
+        // What was read before the stop is still delivered, and nothing after it.
+        deliverBatches();
     }
+    ++readingSession;
+    serialPort1 = nullptr;
+    serialPort2 = nullptr;
     isReading = false;
     if (!lostPorts.isEmpty()) {
         lostPorts.clear();
@@ -539,25 +553,24 @@ void MainWindow::stopReading()
     setMenuMeasurementRunning(false);
 }
 
-void MainWindow::onPortLost(int number, const QString &errorString)
+void MainWindow::onPortLost(quint64 session, int number, const QString &portName,
+                            const QString &errorString, qint64 discarded)
 {
-    const QSerialPort *port = number == 1 ? serialPort1 : serialPort2;
-    qDebug().noquote() << "Port" << (port ? port->portName() : QString()) << "lost, Error:"
-                       << errorString << "- reconnecting";
-    // What the device sent up to now has been read (just before the port closed). An
-    // unfinished frame would otherwise be completed by whatever the device sends once it is
-    // back, which invents a reading.
-    const qsizetype discarded = (number == 1 ? buffer1 : buffer2).discardUnfinished();
-    qDebug().noquote() << "Port" << (port ? port->portName() : QString()) << "lost: discarded"
-                       << discarded << "characters of unfinished input";
+    if (session != readingSession)
+        return;
+    qDebug().noquote() << "Port" << portName << "lost, Error:" << errorString << "- reconnecting";
+    // The reader dropped the unfinished input as the port went.
+    qDebug().noquote() << "Port" << portName << "lost: discarded" << discarded
+                       << "characters of unfinished input";
     lostPorts.insert(number, tr("Port %1 lost: %2 – reconnecting…").arg(number).arg(errorString));
     showPortStatus(QString());
 }
 
-void MainWindow::onPortReconnected(int number)
+void MainWindow::onPortReconnected(quint64 session, int number, const QString &portName)
 {
-    const QSerialPort *port = number == 1 ? serialPort1 : serialPort2;
-    qDebug().noquote() << "Port" << (port ? port->portName() : QString()) << "reconnected";
+    if (session != readingSession)
+        return;
+    qDebug().noquote() << "Port" << portName << "reconnected";
     lostPorts.remove(number);
     showPortStatus(tr("Port %1 reconnected").arg(number));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/batchqueue.h"
 #include "mainwindow/framelog.h"
 #include "mainwindow/receivebuffer.h"
 #include "mainwindow/sensorstate.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class AppMenu;
 class PortSettings;
@@ -23,9 +25,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSerialPort;
+class QThread;
 class QTimer;
 class QTranslator;
 class QVBoxLayout;
+class SerialReader;
 class StoppersWindow;
 
 // The central window: sensor panels, command row and the owner of the measurement state.
@@ -42,13 +46,18 @@ public:
     bool switchLanguage(const QString &code);
     void retranslateUi();
 
-    // A batch of frames, or a single simulated frame: updates the sensor from its first frame.
-    void parseSensor1(const QString &text);
-    void parseSensor2(const QString &text);
+    using Stamp = std::chrono::steady_clock::time_point;
 
-    using Parser = void (MainWindow::*)(const QString &);
+    // A batch of frames, or a single simulated frame: updates the sensor from its first frame
+    // and hands every frame, in order, to drop detection, timed by `arrival` (the moment the
+    // batch's bytes arrived) or, without it, by the moment of the call.
+    void parseSensor1(const QString &text, std::optional<Stamp> arrival = std::nullopt);
+    void parseSensor2(const QString &text, std::optional<Stamp> arrival = std::nullopt);
+
+    using Parser = void (MainWindow::*)(const QString &, std::optional<Stamp>);
     // Cuts the complete frames out of `buffer`, records them in `rawView` and hands the batch
-    // to `parser`.
+    // to `parser`. The serial ports do the cutting on their reader thread, which holds their
+    // buffers while a measurement runs; this is for text received on the GUI thread.
     void extractFrames(ReceiveBuffer &buffer, FrameLog &rawView, Parser parser);
 
     // Start/Stop: opens port 1 (and port 2 in dual-port mode) or closes them. The toggle
@@ -88,8 +97,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Returns whether `text` held a frame.
-    bool updateSensor(const QString &text, SensorState &state, bool &panelStale);
+    void parseSensor(int sensor, const QString &text, std::optional<Stamp> arrival);
     void schedulePanelRefresh();
     void refreshPanels();
     QGroupBox *createSensorPanel(const QString &title, QLineEdit *&distanceEdit,
@@ -106,13 +114,16 @@ private:
     // been warned and nothing is left open.
     bool startReading();
     void stopReading();
-    void connectPortSignals(bool dual, quint64 session);
-    void onPort1ReadyRead();
-    void onPort2ReadyRead();
+    // Opens port `number` on the reader thread; warns and returns null when it cannot.
     QSerialPort *openPort(const SerialPortConfig &config, int number);
-    void reportOpenFailure(QSerialPort *port);
-    void onPortLost(int number, const QString &errorString);
-    void onPortReconnected(int number);
+    void reportOpenFailure(const QString &portName, const QString &errorString);
+    // Records and parses the batches the reader thread has handed over.
+    void deliverBatches();
+    void onPortLost(quint64 session, int number, const QString &portName,
+                    const QString &errorString, qint64 discarded);
+    void onPortReconnected(quint64 session, int number, const QString &portName);
+    SerialReader *portReader();
+    void shutDownReader();
     void showPortStatus(const QString &event);
     void setMenuMeasurementRunning(bool running);
 
@@ -127,8 +138,12 @@ private:
     QElapsedTimer panelRefreshed;
     bool panel1Stale = false;
     bool panel2Stale = false;
-    // Tells a pending delayed connection which start it belongs to.
+    // The measurement that batches and port reports must belong to, to be taken.
     quint64 readingSession = 0;
+    // The serial ports are read there; both are created on first use.
+    QThread *readerThread = nullptr;
+    SerialReader *reader = nullptr;
+    BatchQueue batchQueue;
     // Status texts of the ports that are away, by port number.
     QMap<int, QString> lostPorts;
 
@@ -151,6 +166,8 @@ public:
     QLineEdit *distanceEdit2 = nullptr;
     QLineEdit *timeEdit1 = nullptr;
     QLineEdit *timeEdit2 = nullptr;
+    // The open ports while reading. They live on the reader thread: the GUI thread only
+    // tells by them which ports are open.
     QSerialPort *serialPort1 = nullptr;
     QSerialPort *serialPort2 = nullptr;
     bool isMeasuring = false;
@@ -160,6 +177,8 @@ public:
     QLabel *timeLabel2 = nullptr;
     QCheckBox *alwaysOnTopCheck = nullptr;
     QLabel *bannerLabel = nullptr;
+    // While a measurement runs the reader thread holds the text of these; what is left at
+    // the stop comes back here and is the start of the next measurement's text.
     ReceiveBuffer buffer1;
     ReceiveBuffer buffer2;
 };

@@ -20,19 +20,26 @@ std::size_t indexOf(int sensor)
 
 } // namespace
 
-DropDetector::DropDetector(Clock clockFunction)
-    : clock(std::move(clockFunction))
+DropDetector::DropDetector(Clock clockFunctions)
+    : clock(std::move(clockFunctions))
 {
 }
 
-void DropDetector::setClock(Clock clockFunction)
+void DropDetector::setClock(Clock clockFunctions)
 {
-    clock = std::move(clockFunction);
+    clock = std::move(clockFunctions);
 }
 
-QDateTime DropDetector::now() const
+DropDetector::Stamp DropDetector::steadyNow() const
 {
-    return clock ? clock() : QDateTime::currentDateTime();
+    return clock.steady ? clock.steady() : std::chrono::steady_clock::now();
+}
+
+QDateTime DropDetector::wallTimeOf(Stamp stamp) const
+{
+    const QDateTime wallNow = clock.wall ? clock.wall() : QDateTime::currentDateTime();
+    const auto age = std::chrono::round<std::chrono::milliseconds>(steadyNow() - stamp);
+    return wallNow.addMSecs(-age.count());
 }
 
 DropDetector::SensorDrops &DropDetector::sensorDrops(int sensor)
@@ -47,6 +54,11 @@ const DropDetector::SensorDrops &DropDetector::sensorDrops(int sensor) const
 
 DropDetector::Outcome DropDetector::check(int sensor, qint32 distanceMm)
 {
+    return check(sensor, distanceMm, steadyNow());
+}
+
+DropDetector::Outcome DropDetector::check(int sensor, qint32 distanceMm, Stamp arrival)
+{
     SensorDrops &s = sensorDrops(sensor);
     if (!s.enabled)
         return {};
@@ -58,11 +70,11 @@ DropDetector::Outcome DropDetector::check(int sensor, qint32 distanceMm)
         return {};
     }
 
-    const QDateTime detectedAt = now();
     Outcome outcome;
     if (s.lastDropTime.isValid()) {
-        // A clock set back gives a negative span: that, too, is inside the hold-off.
-        const qint64 sinceLast = s.lastDropTime.msecsTo(detectedAt);
+        // Stamps out of order give a negative span: that, too, is inside the hold-off.
+        const qint64 sinceLast =
+            std::chrono::round<std::chrono::milliseconds>(arrival - s.lastDropStamp).count();
         if (sinceLast < holdOff.count()) {
             s.previousDistance = distanceMm;
             return {};
@@ -74,12 +86,13 @@ DropDetector::Outcome DropDetector::check(int sensor, qint32 distanceMm)
     ++s.count;
     const auto amount = static_cast<qint32>(std::clamp<qint64>(
         difference, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-    // The record takes its own clock reading: the moment the drop was recorded.
-    events.append(DropEvent{now(), s.previousDistance, distanceMm, amount, sensor});
+    const QDateTime detectedAt = wallTimeOf(arrival);
+    events.append(DropEvent{detectedAt, s.previousDistance, distanceMm, amount, sensor});
     qCDebug(dropLog) << "Drop detected on sensor" << sensor << "- Previous:" << s.previousDistance
              << "Current:" << distanceMm << "Difference:" << amount;
 
     s.lastDropTime = detectedAt;
+    s.lastDropStamp = arrival;
     s.previousDistance = distanceMm;
     return outcome;
 }
@@ -122,6 +135,7 @@ void DropDetector::resetSensor(int sensor)
     s.count = 0;
     s.previousDistance = 0;
     s.lastDropTime = QDateTime();
+    s.lastDropStamp = Stamp();
 }
 
 QString DropDetector::intervalLogLine(qint64 intervalMs)

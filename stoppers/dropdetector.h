@@ -13,12 +13,23 @@
 // Counts the drops of two sensors: a decrease of the distance between two consecutive
 // readings of one sensor by at least the sensitivity.
 //
-// Drop times are local wall-clock times (they end up in the interval export as times of
-// day), read from the clock given at construction so that callers can drive time.
+// A reading is timed by a monotonic stamp: when its bytes arrived, or when it was checked if
+// it comes without one. Intervals and the hold-off are measured between stamps, so they do
+// not depend on how late a reading is checked nor on changes of the wall clock. The history
+// keeps local wall-clock times (they end up in the interval export as times of day): a
+// stamp's wall time is the wall clock now, less the time since the stamp. Both clocks can be
+// replaced, so that callers can drive time.
 class DropDetector
 {
 public:
-    using Clock = std::function<QDateTime()>;
+    using Stamp = std::chrono::steady_clock::time_point;
+    struct Clock
+    {
+        // Monotonic time; empty means std::chrono::steady_clock.
+        std::function<Stamp()> steady;
+        // Local wall-clock time; empty means the system's local time.
+        std::function<QDateTime()> wall;
+    };
 
     // Qualifying decreases this soon after a counted drop are one drop seen twice.
     static constexpr std::chrono::milliseconds holdOff{200};
@@ -32,12 +43,14 @@ public:
         std::optional<qint64> intervalMs;
     };
 
-    // An empty clock means the system's local time.
     explicit DropDetector(Clock clock = {});
 
-    void setClock(Clock clockFunction);
+    void setClock(Clock clockFunctions);
 
     // `sensor` is 1 or 2 in every call below; anything else throws std::invalid_argument.
+    // A reading that arrived at `arrival`; readings of one sensor come in arrival order.
+    Outcome check(int sensor, qint32 distanceMm, Stamp arrival);
+    // A reading that arrives now.
     Outcome check(int sensor, qint32 distanceMm);
 
     qint32 sensitivity() const { return currentSensitivity; }
@@ -72,11 +85,13 @@ private:
         qint32 count = 0;
         qint32 previousDistance = 0;
         QDateTime lastDropTime;
+        Stamp lastDropStamp;
     };
 
     SensorDrops &sensorDrops(int sensor);
     const SensorDrops &sensorDrops(int sensor) const;
-    QDateTime now() const;
+    Stamp steadyNow() const;
+    QDateTime wallTimeOf(Stamp stamp) const;
 
     Clock clock;
     qint32 currentSensitivity = defaultSensitivity;

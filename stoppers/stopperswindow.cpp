@@ -147,17 +147,26 @@ void StoppersWindow::setSaveFileNameProvider(SaveFileNameProvider provider)
 
 void StoppersWindow::checkDrop1(qint32 distanceMm)
 {
-    checkDrop(1, distanceMm, intervalLog1);
+    showOutcome(detector.check(1, distanceMm), intervalLog1);
 }
 
 void StoppersWindow::checkDrop2(qint32 distanceMm)
 {
-    checkDrop(2, distanceMm, intervalLog2);
+    showOutcome(detector.check(2, distanceMm), intervalLog2);
 }
 
-void StoppersWindow::checkDrop(int sensor, qint32 distanceMm, QTextEdit *intervalLog)
+void StoppersWindow::checkDrop1(qint32 distanceMm, DropDetector::Stamp arrival)
 {
-    const DropDetector::Outcome outcome = detector.check(sensor, distanceMm);
+    showOutcome(detector.check(1, distanceMm, arrival), intervalLog1);
+}
+
+void StoppersWindow::checkDrop2(qint32 distanceMm, DropDetector::Stamp arrival)
+{
+    showOutcome(detector.check(2, distanceMm, arrival), intervalLog2);
+}
+
+void StoppersWindow::showOutcome(const DropDetector::Outcome &outcome, QTextEdit *intervalLog)
+{
     if (!outcome.counted)
         return;
     if (outcome.intervalMs) {

@@ -30,9 +30,12 @@ public:
 
     explicit StoppersWindow(MainWindow *mainWindow, QWidget *parent = nullptr);
 
-    // Called by the main window with every parsed reading of the sensor.
+    // Called by the main window with every parsed reading of the sensor, timed by when its
+    // bytes arrived; without a stamp the reading is timed now.
     void checkDrop1(qint32 distanceMm);
     void checkDrop2(qint32 distanceMm);
+    void checkDrop1(qint32 distanceMm, DropDetector::Stamp arrival);
+    void checkDrop2(qint32 distanceMm, DropDetector::Stamp arrival);
 
     // Back to no drops and stopped stopwatches at zero; the logs keep their text.
     void resetStopers();
@@ -56,7 +59,7 @@ public:
     bool isStoper1Running() const { return stoper1.isRunning(); }
     bool isStoper2Running() const { return stoper2.isRunning(); }
 
-    // Where drop times come from; the system's local time unless replaced.
+    // Where drop times come from; the system's clocks unless replaced.
     void setDropClock(DropDetector::Clock clock);
     // Replaces the save-file dialog of the interval export.
     void setSaveFileNameProvider(SaveFileNameProvider provider);
@@ -93,7 +96,7 @@ private:
                                  QCheckBox *&enableCheck, QLabel *&dropCountLabel,
                                  QLineEdit *&stoperDisplay, QTextEdit *&intervalLog,
                                  QPushButton *&saveButton);
-    void checkDrop(int sensor, qint32 distanceMm, QTextEdit *intervalLog);
+    void showOutcome(const DropDetector::Outcome &outcome, QTextEdit *intervalLog);
     void saveIntervals(int sensor);
     QString askSaveFileName(const QString &caption, const QString &defaultName,
                             const QString &filter);

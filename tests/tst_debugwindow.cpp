@@ -89,7 +89,8 @@ struct AttachedStoppers
         : w(main)
         , stoppers(&main)
     {
-        stoppers.setDropClock([this] { return start.addSecs(++readings); });
+        stoppers.setDropClock({[this] { return DropDetector::Stamp(std::chrono::seconds(++readings)); },
+                               [this] { return start.addSecs(readings); }});
         w.stoppersWindow = &stoppers;
     }
     ~AttachedStoppers() { w.stoppersWindow = nullptr; }

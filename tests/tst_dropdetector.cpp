@@ -4,11 +4,13 @@
 
 #include <stdexcept>
 
-// One reading, `afterMs` after the previous one (negative: the clock was set back).
+// One reading, `afterMs` after the previous one; before it the wall clock is moved by
+// `wallShiftMs` (set back when negative) while monotonic time goes on.
 struct Reading
 {
     qint64 afterMs = 0;
     qint32 distance = 0;
+    qint64 wallShiftMs = 0;
 };
 Q_DECLARE_METATYPE(QList<Reading>)
 
@@ -17,16 +19,23 @@ namespace {
 constexpr int notCounted = -1;
 constexpr int countedWithoutInterval = 0;
 
-// A wall clock that only moves when the test moves it.
+// Monotonic and wall-clock time that only move when the test moves them.
 class TestClock
 {
 public:
     QDateTime now{QDate(2024, 3, 5), QTime(14, 2, 3, 120)};
+    DropDetector::Stamp steady{std::chrono::hours(1)};
     DropDetector::Clock function()
     {
-        return [this] { return now; };
+        return {[this] { return steady; }, [this] { return now; }};
     }
-    void advance(qint64 ms) { now = now.addMSecs(ms); }
+    void advance(qint64 ms)
+    {
+        now = now.addMSecs(ms);
+        steady += std::chrono::milliseconds(ms);
+    }
+    // The wall clock is set, as by the user or a time service; monotonic time is not.
+    void shiftWall(qint64 ms) { now = now.addMSecs(ms); }
 };
 
 // What one reading did: notCounted, countedWithoutInterval or the interval in ms.
@@ -51,6 +60,8 @@ class TestDropDetector : public QObject
 private Q_SLOTS:
     void readings_data();
     void readings();
+    void stampedReadings_data();
+    void stampedReadings();
     void intervalLogLine_data();
     void intervalLogLine();
     void historyAndDiagnostics();
@@ -104,11 +115,13 @@ void TestDropDetector::readings_data()
     QTest::newRow("interval log values")
         << 50 << steps({{0, 1000}, {0, 900}, {1523, 800}, {12005, 700}, {1050, 600}})
         << QList<int>{no, first, 1523, 12005, 1050} << 4 << 600;
-    // Set back by a second: the span since the last drop is negative, so the sensor is
-    // held off until the clock is 200 ms past that drop again.
-    QTest::newRow("clock set back")
-        << 50 << steps({{0, 500}, {0, 400}, {-1000, 300}, {1100, 200}, {100, 100}})
-        << QList<int>{no, first, no, no, 200} << 2 << 100;
+    // Intervals are monotonic time: setting the wall clock back or forward changes none.
+    QTest::newRow("wall clock set back")
+        << 50 << steps({{0, 500}, {0, 400}, {300, 300, -1000}, {150, 200, -5000}, {100, 100}})
+        << QList<int>{no, first, 300, no, 250} << 3 << 100;
+    QTest::newRow("wall clock set forward")
+        << 50 << steps({{0, 500}, {0, 400}, {100, 300, 3600000}, {150, 200}})
+        << QList<int>{no, first, no, 250} << 2 << 200;
 }
 
 void TestDropDetector::readings()
@@ -127,6 +140,7 @@ void TestDropDetector::readings()
         detector.setSensitivity(sensitivity);
         QList<int> seen;
         for (const Reading &step : steps) {
+            clock.shiftWall(step.wallShiftMs);
             clock.advance(step.afterMs);
             seen << outcomeCode(detector.check(sensor, step.distance));
         }
@@ -139,6 +153,51 @@ void TestDropDetector::readings()
         QCOMPARE(detector.previousDistance(other), 0);
         QVERIFY(!detector.lastDropTime(other).isValid());
     }
+}
+
+void TestDropDetector::stampedReadings_data()
+{
+    QTest::addColumn<QList<qint64>>("checkedAtMs");
+
+    // Readings arrive at 0, 100, 600 and 1100 ms; only when they are checked differs.
+    QTest::newRow("checked as they arrive") << QList<qint64>{0, 100, 600, 1100};
+    QTest::newRow("checked together, late") << QList<qint64>{1400, 1400, 1400, 1400};
+    QTest::newRow("checked late by different amounts") << QList<qint64>{250, 400, 650, 1400};
+    // 100 ms apart by the time of the check, inside the hold-off; 500 ms by arrival.
+    QTest::newRow("late drop checked just before the next") << QList<qint64>{0, 550, 650, 1100};
+}
+
+// A reading is timed by its arrival stamp, however late it is checked: intervals, hold-off,
+// the history's times and the last drop time all follow the stamps.
+void TestDropDetector::stampedReadings()
+{
+    QFETCH(QList<qint64>, checkedAtMs);
+    const QList<qint64> arrivalMs{0, 100, 600, 1100};
+    const QList<qint32> distances{500, 400, 300, 200};
+
+    TestClock clock;
+    const QDateTime wallStart = clock.now;
+    const DropDetector::Stamp steadyStart = clock.steady;
+    DropDetector detector(clock.function());
+    QList<int> seen;
+    for (int i = 0; i < arrivalMs.size(); ++i) {
+        clock.advance(checkedAtMs.at(i) - (clock.steady - steadyStart) / std::chrono::milliseconds(1));
+        const DropDetector::Stamp arrival = steadyStart + std::chrono::milliseconds(arrivalMs.at(i));
+        seen << outcomeCode(detector.check(1, distances.at(i), arrival));
+    }
+    QCOMPARE(seen, (QList<int>{notCounted, countedWithoutInterval, 500, 500}));
+    const QList<DropEvent> expected{
+        {wallStart.addMSecs(100), 500, 400, 100, 1},
+        {wallStart.addMSecs(600), 400, 300, 100, 1},
+        {wallStart.addMSecs(1100), 300, 200, 100, 1},
+    };
+    QCOMPARE(detector.dropEvents(), expected);
+    QCOMPARE(detector.lastDropTime(1), wallStart.addMSecs(1100));
+
+    // A reading without a stamp is timed when it is checked.
+    clock.advance(400);
+    QCOMPARE(outcomeCode(detector.check(1, 100)), int(checkedAtMs.last() + 400 - 1100));
+    QCOMPARE(detector.dropEvents().last().time, clock.now);
 }
 
 void TestDropDetector::intervalLogLine_data()

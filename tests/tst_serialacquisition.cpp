@@ -1,6 +1,7 @@
 #include "app/appsettings.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/portrecovery.h"
+#include "mainwindow/serialreader.h"
 #include "modalanswer.h"
 #include "portsettings/portsettings.h"
 #include "ptypair.h"
@@ -12,13 +13,20 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
-#include <QSignalSpy>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
+#include <QThread>
 
+#include "stoppers/stopperswindow.h"
+
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -50,6 +58,57 @@ bool pointLink(const QString &link, const QString &target)
                                                       QFile::encodeName(link).constData()) == 0;
 }
 
+// What a port looked like, read on the thread that owns it (the reader's).
+struct PortView
+{
+    bool open = false;
+    QIODevice::OpenMode mode;
+    qint32 baudRate = 0;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::FlowControl flowControl = QSerialPort::NoFlowControl;
+    QString name;
+    qint64 bytesAvailable = 0;
+    QObject *parent = nullptr;
+    QThread *thread = nullptr;
+    PortRecovery *recovery = nullptr;
+    bool lost = false;
+    // Ports that the port's owner holds, this one included.
+    qsizetype portsOfOwner = 0;
+};
+
+PortView inspect(QSerialPort *port)
+{
+    PortView view;
+    QMetaObject::invokeMethod(port, [port, &view] {
+        view.open = port->isOpen();
+        view.mode = port->openMode();
+        view.baudRate = port->baudRate();
+        view.parity = port->parity();
+        view.flowControl = port->flowControl();
+        view.name = port->portName();
+        view.bytesAvailable = port->bytesAvailable();
+        view.parent = port->parent();
+        view.thread = port->thread();
+        view.recovery = port->findChild<PortRecovery *>();
+        view.lost = view.recovery && view.recovery->isLost();
+        view.portsOfOwner = port->parent() ? port->parent()->findChildren<QSerialPort *>().size() : 0;
+    }, Qt::BlockingQueuedConnection);
+    return view;
+}
+
+// The drop intervals the stoppers window logged, in ms.
+QList<qint64> loggedIntervals(const QTextEdit *log)
+{
+    static const QRegularExpression line(QStringLiteral("^Drop interval: (\\d+)\\.(\\d{3})s$"));
+    QList<qint64> intervals;
+    for (const QString &text : log->toPlainText().split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = line.match(text);
+        if (m.hasMatch())
+            intervals << m.captured(1).toLongLong() * 1000 + m.captured(2).toLongLong();
+    }
+    return intervals;
+}
+
 // What QSerialPort says when it cannot open `name`.
 QString openError(const QString &name)
 {
@@ -79,6 +138,11 @@ private Q_SLOTS:
     void closeWhileReading();
     void deviceLoss_data();
     void deviceLoss();
+    void everyFrameOfAReadReachesDropDetection_data();
+    void everyFrameOfAReadReachesDropDetection();
+    void dropsTimedByArrivalWhileGuiThreadBusy();
+    void stopLeavesNothingToDeliver_data();
+    void stopLeavesNothingToDeliver();
 };
 
 void TestSerialAcquisition::init()
@@ -107,11 +171,16 @@ void TestSerialAcquisition::singlePort()
     QVERIFY(w.isMeasuring);
     QVERIFY(w.isReading);
     QCOMPARE(w.startStopButton->text(), QStringLiteral("Stop"));
-    QVERIFY(w.serialPort1 && w.serialPort1->isOpen());
-    QCOMPARE(w.serialPort1->parent(), &w);
-    QCOMPARE(w.serialPort1->openMode(), QIODevice::ReadOnly);
-    QCOMPARE(w.serialPort1->baudRate(), 115200);
-    QCOMPARE(w.serialPort1->flowControl(), QSerialPort::HardwareControl);
+    QVERIFY(w.serialPort1);
+    const PortView port1 = inspect(w.serialPort1);
+    QVERIFY(port1.open);
+    // Read on a thread of its own, by the reader that owns it.
+    QVERIFY(qobject_cast<SerialReader *>(port1.parent));
+    QVERIFY(port1.thread != w.thread());
+    QCOMPARE(port1.mode, QIODevice::ReadOnly);
+    QCOMPARE(port1.baudRate, 115200);
+    QCOMPARE(port1.flowControl, QSerialPort::HardwareControl);
+    QCOMPARE(port1.portsOfOwner, 1);
     QVERIFY(!w.serialPort2);
     QCOMPARE(PtyPair::openCount(device.slavePath()), 1);
 
@@ -153,11 +222,14 @@ void TestSerialAcquisition::dualPort()
     QTest::ignoreMessage(QtDebugMsg, "Started reading from both ports");
     w.startStopButton->click();
     QVERIFY(w.isReading);
-    QVERIFY(w.serialPort1 && w.serialPort1->isOpen());
-    QVERIFY(w.serialPort2 && w.serialPort2->isOpen());
-    QCOMPARE(w.serialPort2->baudRate(), 9600);
-    QCOMPARE(w.serialPort2->parity(), QSerialPort::EvenParity);
-    QCOMPARE(w.serialPort1->baudRate(), 115200);
+    QVERIFY(w.serialPort1 && w.serialPort2);
+    const PortView port1 = inspect(w.serialPort1);
+    const PortView port2 = inspect(w.serialPort2);
+    QVERIFY(port1.open && port2.open);
+    QCOMPARE(port2.baudRate, 9600);
+    QCOMPARE(port2.parity, QSerialPort::EvenParity);
+    QCOMPARE(port1.baudRate, 115200);
+    QCOMPARE(port2.thread, port1.thread);
 
     QVERIFY(device1.write("YY100T1000E"));
     QVERIFY(device2.write("YY200T2000E"));
@@ -183,10 +255,13 @@ void TestSerialAcquisition::partialFrameSurvivesStop()
     MainWindow w;
     choosePorts(w, device.slavePath());
     w.startStopButton->click();
+    // One write, one read: the partial frame is in the reader's buffer once the frame before
+    // it has been delivered.
     QVERIFY(device.write("YY7T7E YY12"));
-    QTRY_COMPARE(w.buffer1.text(), QStringLiteral(" YY12"));
+    QTRY_COMPARE(w.rawView1.toPlainText(), QStringLiteral("YY7T7E\n"));
     w.startStopButton->click();
     QVERIFY(!w.isReading);
+    QCOMPARE(w.buffer1.text(), QStringLiteral(" YY12"));
 
     w.startStopButton->click();
     QVERIFY(w.isReading);
@@ -312,13 +387,14 @@ void TestSerialAcquisition::openFailure()
     QVERIFY(!w.serialPort2);
     QCOMPARE(PtyPair::openCount(device1.slavePath()), 0);
     QCOMPARE(PtyPair::openCount(device2.slavePath()), 0);
-    QVERIFY(w.findChildren<QSerialPort *>().isEmpty());
 
     choosePorts(w, device1.slavePath(), device2.slavePath());
     w.startStopButton->click();
     QCOMPARE(answer.answered, 1);
     QVERIFY(w.isMeasuring);
     QCOMPARE(w.startStopButton->text(), QStringLiteral("Stop"));
+    // Nothing of the failed start is left beside the ports of this one.
+    QCOMPARE(inspect(w.serialPort1).portsOfOwner, dual ? 2 : 1);
     QVERIFY(device1.write("YY1T2E"));
     QTRY_COMPARE(w.distanceEdit1->text(), QStringLiteral("1"));
     w.startStopButton->click();
@@ -419,16 +495,18 @@ void TestSerialAcquisition::deviceLoss()
     QLineEdit *lostDistance = lostPort == 1 ? w.distanceEdit1 : w.distanceEdit2;
     QLineEdit *steadyDistance = lostPort == 1 ? w.distanceEdit2 : w.distanceEdit1;
     const FrameLog &lostLog = lostPort == 1 ? w.rawView1 : w.rawView2;
-    const ReceiveBuffer &lostBuffer = lostPort == 1 ? w.buffer1 : w.buffer2;
 
     w.startStopButton->click();
     QVERIFY(w.isMeasuring);
     QSerialPort *port = lostPort == 1 ? w.serialPort1 : w.serialPort2;
     QVERIFY(port);
-    auto *recovery = port->findChild<PortRecovery *>();
+    PortRecovery *recovery = inspect(port).recovery;
     QVERIFY(recovery);
-    QSignalSpy lostSpy(recovery, &PortRecovery::portLost);
-    QSignalSpy reconnectedSpy(recovery, &PortRecovery::portReconnected);
+    // Counted here, on the GUI thread: the recovery reports on the reader's.
+    int lost = 0;
+    int reconnected = 0;
+    connect(recovery, &PortRecovery::portLost, this, [&lost] { ++lost; });
+    connect(recovery, &PortRecovery::portReconnected, this, [&reconnected] { ++reconnected; });
     int floodErrors = 0;
     connect(port, &QSerialPort::errorOccurred, this, [&floodErrors](QSerialPort::SerialPortError error) {
         if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError
@@ -440,7 +518,7 @@ void TestSerialAcquisition::deviceLoss()
     QVERIFY(lostDevice->write("YY500T1000E YY5\xC5"));
     if (beforeConnect) {
         // Received by the port, not yet handed over: the loss must not swallow it.
-        QTRY_VERIFY(port->bytesAvailable() >= 16);
+        QTRY_VERIFY(inspect(port).bytesAvailable >= 16);
         QVERIFY(lostLog.isEmpty());
     } else {
         QTRY_COMPARE(lostDistance->text(), QStringLiteral("500"));
@@ -451,9 +529,10 @@ void TestSerialAcquisition::deviceLoss()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
         "^Port .*ttyTAVLIN lost: discarded 5 characters of unfinished input$")));
     lostDevice->closeMaster();
-    QTRY_COMPARE(lostSpy.count(), 1);
-    QVERIFY(!port->isOpen());
-    QVERIFY(recovery->isLost());
+    QTRY_COMPARE(lost, 1);
+    const PortView away = inspect(port);
+    QVERIFY(!away.open);
+    QVERIFY(away.lost);
     const QString lostText = statusText(w);
     QVERIFY2(lostText.startsWith(QStringLiteral("Port %1 lost: ").arg(lostPort)), qPrintable(lostText));
     QVERIFY2(lostText.endsWith(QStringLiteral(" – reconnecting…")), qPrintable(lostText));
@@ -462,7 +541,6 @@ void TestSerialAcquisition::deviceLoss()
     QCOMPARE(w.startStopButton->text(), QStringLiteral("Stop"));
     QTRY_COMPARE(lostDistance->text(), QStringLiteral("500"));
     QCOMPARE(lostLog.toPlainText(), QStringLiteral("YY500T1000E\n"));
-    QVERIFY(lostBuffer.text().isEmpty());
 
     // The event loop goes on at its normal pace, and the error is not repeated.
     int ticks = 0;
@@ -472,7 +550,7 @@ void TestSerialAcquisition::deviceLoss()
     QTest::qWait(500);
     QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
     QVERIFY2(floodErrors <= 3, qPrintable(QString::number(floodErrors)));
-    QCOMPARE(lostSpy.count(), 1);
+    QCOMPARE(lost, 1);
 
     if (dual) {
         // The other port reads on meanwhile.
@@ -485,25 +563,197 @@ void TestSerialAcquisition::deviceLoss()
     QVERIFY(returned.isValid());
     QVERIFY(pointLink(link, returned.slavePath()));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Port .*ttyTAVLIN reconnected$")));
-    QTRY_COMPARE_WITH_TIMEOUT(reconnectedSpy.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(reconnected, 1, 5000);
     QCOMPARE(statusText(w), QStringLiteral("Port %1 reconnected").arg(lostPort));
-    QVERIFY(port->isOpen());
+    const PortView back = inspect(port);
+    QVERIFY(back.open);
     QCOMPARE(port, lostPort == 1 ? w.serialPort1 : w.serialPort2);
-    QCOMPARE(port->portName(), link);
-    QCOMPARE(port->baudRate(), 38400);
-    QCOMPARE(port->parity(), QSerialPort::OddParity);
+    QCOMPARE(back.name, link);
+    QCOMPARE(back.baudRate, 38400);
+    QCOMPARE(back.parity, QSerialPort::OddParity);
     QCOMPARE(PtyPair::openCount(returned.slavePath()), 1);
 
     // Joined to what was held before the loss, these bytes would make the reading 50.
     QVERIFY(returned.write("\x82" "0T2000E YY600T3000E"));
     QTRY_COMPARE(lostDistance->text(), QStringLiteral("600"));
     QCOMPARE(lostLog.toPlainText(), QStringLiteral("YY500T1000E\n\nYY600T3000E\n"));
-    QCOMPARE(lostSpy.count(), 1);
+    QCOMPARE(lost, 1);
 
     w.startStopButton->click();
     QVERIFY(!w.isReading);
     QCOMPARE(PtyPair::openCount(returned.slavePath()), 0);
     QCOMPARE(PtyPair::openCount(steadyDevice.slavePath()), 0);
+}
+
+void TestSerialAcquisition::everyFrameOfAReadReachesDropDetection_data()
+{
+    QTest::addColumn<int>("sensor");
+    QTest::newRow("port 1") << 1;
+    QTest::newRow("port 2") << 2;
+}
+
+// Frames that arrive together are checked one by one, in order: the drop between the second
+// and the third frame of a read counts, and the next read is compared with its last frame.
+void TestSerialAcquisition::everyFrameOfAReadReachesDropDetection()
+{
+    QFETCH(int, sensor);
+    AppSettings::setUseOneCom(sensor == 1);
+    PtyPair device1;
+    PtyPair device2;
+    QVERIFY(device1.isValid() && device2.isValid());
+    const PtyPair &device = sensor == 1 ? device1 : device2;
+    MainWindow w;
+    choosePorts(w, device1.slavePath(), device2.slavePath());
+    w.stoppersButton->click();
+    QVERIFY(w.isReading);
+    StoppersWindow *stoppers = w.stoppersWindow;
+    QVERIFY(stoppers);
+    const FrameLog &log = sensor == 1 ? w.rawView1 : w.rawView2;
+
+    QVERIFY(device.write("YY1000T1E\r\n"));
+    QTRY_VERIFY(log.toPlainText().endsWith(QStringLiteral("YY1000T1E\n")));
+    QVERIFY(device.write("YY990T2E\r\nYY980T3E\r\nYY900T4E\r\nYY950T5E\r\n"));
+    QTRY_VERIFY(log.toPlainText().endsWith(QStringLiteral("YY950T5E\n")));
+    // Past the hold-off of the drop before.
+    QTest::qWait(250);
+    QVERIFY(device.write("YY940T6E\r\nYY890T7E\r\n"));
+    QTRY_VERIFY(log.toPlainText().endsWith(QStringLiteral("YY890T7E\n")));
+
+    const QList<DropEvent> &events = stoppers->dropEvents();
+    QCOMPARE(events.size(), 2);
+    const auto summary = [](const DropEvent &e) {
+        return QList<qint32>{e.sensor, e.previousDistance, e.currentDistance, e.difference};
+    };
+    QCOMPARE(summary(events.at(0)), (QList<qint32>{sensor, 980, 900, 80}));
+    QCOMPARE(summary(events.at(1)), (QList<qint32>{sensor, 940, 890, 50}));
+    QCOMPARE(sensor == 1 ? stoppers->dropCount1() : stoppers->dropCount2(), 2);
+    const QList<qint64> intervals = loggedIntervals(sensor == 1 ? stoppers->intervalLog1 : stoppers->intervalLog2);
+    QCOMPARE(intervals.size(), 1);
+    QVERIFY2(intervals.first() >= 250, qPrintable(QString::number(intervals.first())));
+    w.startStopButton->click();
+}
+
+// A sensor at 200 frames/s whose distance dips by 100 mm every 500 ms, while the GUI thread
+// is kept busy 300 ms out of every 400 (as a slow repaint would): every drop is counted, and
+// each logged interval is the time between the dips' arrivals.
+void TestSerialAcquisition::dropsTimedByArrivalWhileGuiThreadBusy()
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto framePeriod = std::chrono::milliseconds(5);
+    constexpr int framesPerDip = 100;
+    constexpr int dips = 10;
+
+    PtyPair device;
+    QVERIFY(device.isValid());
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    choosePorts(w, device.slavePath());
+    w.stoppersButton->click();
+    QVERIFY(w.isReading);
+    StoppersWindow *stoppers = w.stoppersWindow;
+    QVERIFY(stoppers);
+    QTest::qWait(100); // past the delayed connection
+
+    std::vector<Clock::time_point> dipWritten;
+    std::atomic<bool> writerDone{false};
+    bool writeFailed = false;
+    std::thread writer([&] {
+        const Clock::time_point start = Clock::now();
+        for (int frame = 0; frame <= dips * framesPerDip + 20; ++frame) {
+            std::this_thread::sleep_until(start + frame * framePeriod);
+            const bool dip = frame > 0 && frame % framesPerDip == 0;
+            const QByteArray bytes = "YY" + QByteArray(dip ? "900" : "1000") + 'T'
+                + QByteArray::number(frame * 5) + "E\r\n";
+            if (!device.write(bytes)) {
+                writeFailed = true;
+                break;
+            }
+            if (dip)
+                dipWritten.push_back(Clock::now());
+        }
+        writerDone = true;
+    });
+
+    QTimer busy;
+    connect(&busy, &QTimer::timeout, this, [] { QThread::msleep(300); });
+    busy.start(400);
+    QTRY_VERIFY_WITH_TIMEOUT(writerDone.load(), 20000);
+    busy.stop();
+    writer.join();
+    QVERIFY(!writeFailed);
+    QTRY_VERIFY(w.rawView1.toPlainText().endsWith(
+        QStringLiteral("T%1E\n").arg((dips * framesPerDip + 20) * 5)));
+
+    QCOMPARE(stoppers->dropCount1(), dips);
+    const QList<qint64> intervals = loggedIntervals(stoppers->intervalLog1);
+    QCOMPARE(intervals.size(), dips - 1);
+    for (int i = 0; i < intervals.size(); ++i) {
+        const auto truth = std::chrono::duration<double, std::milli>(dipWritten.at(std::size_t(i) + 1)
+                                                                     - dipWritten.at(std::size_t(i)));
+        QVERIFY2(std::abs(double(intervals.at(i)) - truth.count()) <= 10.0,
+                 qPrintable(QStringLiteral("interval %1: logged %2 ms, written %3 ms apart")
+                                .arg(i).arg(intervals.at(i)).arg(truth.count(), 0, 'f', 1)));
+    }
+    w.startStopButton->click();
+}
+
+void TestSerialAcquisition::stopLeavesNothingToDeliver_data()
+{
+    QTest::addColumn<bool>("destroy");
+    QTest::newRow("stop") << false;
+    QTest::newRow("window destroyed while measuring") << true;
+}
+
+// A stop while frames stream in and batches wait for the GUI thread: what was delivered is
+// every frame from the first on, in order, and nothing of the stopped measurement comes
+// later. Destroying the window instead ends the reader without a hang.
+void TestSerialAcquisition::stopLeavesNothingToDeliver()
+{
+    QFETCH(bool, destroy);
+    PtyPair device;
+    QVERIFY(device.isValid());
+    auto w = std::make_unique<MainWindow>();
+    choosePorts(*w, device.slavePath());
+    w->startStopButton->click();
+    QVERIFY(w->isReading);
+    QTest::qWait(100); // past the delayed connection
+
+    std::atomic<bool> stopWriting{false};
+    std::atomic<long> written{0};
+    std::thread writer([&] {
+        auto tick = std::chrono::steady_clock::now();
+        while (!stopWriting) {
+            tick += std::chrono::milliseconds(1);
+            std::this_thread::sleep_until(tick);
+            QByteArray burst;
+            for (int i = 0; i < 5; ++i)
+                burst += "YY1T" + QByteArray::number(written++) + "E\r\n";
+            if (!device.write(burst))
+                return;
+        }
+    });
+    QTest::qWait(200);
+    // Batches pile up for the GUI thread meanwhile.
+    QThread::msleep(100);
+    if (destroy)
+        w.reset();
+    else
+        w->startStopButton->click();
+    stopWriting = true;
+    writer.join();
+    QCOMPARE(PtyPair::openCount(device.slavePath()), 0);
+    if (destroy)
+        return;
+
+    QVERIFY(!w->isReading);
+    const QString atStop = w->rawView1.toPlainText();
+    QTest::qWait(200);
+    QCOMPARE(w->rawView1.toPlainText(), atStop);
+    const QStringList frames = atStop.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(frames.size() > 100);
+    for (int i = 0; i < frames.size(); ++i)
+        QCOMPARE(frames.at(i), QStringLiteral("YY1T%1E").arg(i));
 }
 
 QTEST_MAIN(TestSerialAcquisition)

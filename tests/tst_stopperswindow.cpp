@@ -37,15 +37,20 @@
 
 namespace {
 
-// A wall clock that only moves when the test moves it.
+// Monotonic and wall-clock time that only move when the test moves them.
 struct TestClock
 {
     QDateTime now{QDate(2024, 3, 5), QTime(14, 2, 3, 120)};
+    DropDetector::Stamp steady{std::chrono::hours(1)};
     DropDetector::Clock function()
     {
-        return [this] { return now; };
+        return {[this] { return steady; }, [this] { return now; }};
     }
-    void advance(qint64 ms) { now = now.addMSecs(ms); }
+    void advance(qint64 ms)
+    {
+        now = now.addMSecs(ms);
+        steady += std::chrono::milliseconds(ms);
+    }
 };
 
 // Answers every message box that opens while it lives, with the given buttons in turn
@@ -779,8 +784,11 @@ void TestStoppersWindow::mainWindowFeedsDrops()
         opened->setDropClock(clock.function());
 
         main.parseSensor1(QStringLiteral("YY500T1E\n"));
-        main.parseSensor1(QStringLiteral("YY400T2E\nYY100T3E\n"));
+        // Every frame of a batch is checked (350 is a drop, held off, and the new previous
+        // distance); the panel shows the first.
+        main.parseSensor1(QStringLiteral("YY400T2E\nYY350T3E\n"));
         QCOMPARE(opened->dropCount1(), 1);
+        QCOMPARE(main.sensor1.distanceMm, 400);
         clock.advance(1050);
         main.parseSensor1(QStringLiteral("YY300T4E\n"));
         QCOMPARE(opened->intervalLog1->toPlainText(), QStringLiteral("Drop interval: 1.050s\n"));

@@ -1,0 +1,135 @@
+#include "mainwindow/serialreader.h"
+
+#include "mainwindow/batchqueue.h"
+#include "mainwindow/portrecovery.h"
+
+#include <QSerialPort>
+#include <QTimer>
+
+#include <stdexcept>
+#include <utility>
+
+SerialReader::SerialReader(BatchQueue &queue)
+    : batches(queue)
+    , connectTimer(new QTimer(this))
+{
+    connectTimer->setSingleShot(true);
+    connectTimer->setInterval(connectDelay);
+    connect(connectTimer, &QTimer::timeout, this, &SerialReader::connectPorts);
+}
+
+SerialReader::~SerialReader()
+{
+    stop();
+}
+
+SerialReader::Port &SerialReader::port(int number)
+{
+    if (number != 1 && number != 2)
+        throw std::invalid_argument("Port number must be 1 or 2");
+    return ports[static_cast<std::size_t>(number - 1)];
+}
+
+SerialReader::OpenResult SerialReader::open(int number, const SerialPortConfig &config)
+{
+    Port &slot = port(number);
+    auto *device = new QSerialPort(this);
+    applyPortConfig(*device, config);
+    OpenResult result;
+    result.portName = device->portName();
+    if (!device->open(QIODevice::ReadOnly)) {
+        result.errorString = device->errorString();
+        delete device;
+        return result;
+    }
+    delete slot.device;
+    slot.device = device;
+    slot.listening = false;
+    auto *recovery = new PortRecovery(device, config);
+    // What the device sent up to the loss is still read and delivered.
+    connect(recovery, &PortRecovery::aboutToClose, this, [this, number] { read(number); });
+    connect(recovery, &PortRecovery::portLost, this,
+            [this, number](const QString &error) { onLost(number, error); });
+    connect(recovery, &PortRecovery::portReconnected, this, [this, number] {
+        Q_EMIT portReconnected(session, number, port(number).device->portName());
+    });
+    result.port = device;
+    return result;
+}
+
+void SerialReader::begin(quint64 measurement, ReceiveBuffer *buffer1, ReceiveBuffer *buffer2)
+{
+    session = measurement;
+    for (const int number : {1, 2}) {
+        Port &slot = port(number);
+        ReceiveBuffer *home = number == 1 ? buffer1 : buffer2;
+        if (!slot.device || !home)
+            continue;
+        std::swap(slot.buffer, *home);
+        slot.home = home;
+    }
+    connectTimer->start();
+}
+
+void SerialReader::connectPorts()
+{
+    // What arrived during the delay was announced before anyone listened; it is read now
+    // rather than left waiting for the device's next bytes.
+    for (const int number : {1, 2}) {
+        Port &slot = port(number);
+        QSerialPort *device = slot.device;
+        if (!device || slot.listening)
+            continue;
+        connect(device, &QSerialPort::readyRead, this, [this, number] { read(number); });
+        slot.listening = true;
+        if (device->bytesAvailable() > 0)
+            read(number);
+    }
+}
+
+void SerialReader::read(int number)
+{
+    // Taken first: the bytes are in the port now, however long the decoding takes.
+    const auto arrival = std::chrono::steady_clock::now();
+    Port &slot = port(number);
+    if (!slot.device)
+        return;
+    const QByteArray bytes = slot.device->readAll();
+    if (bytes.isEmpty())
+        return;
+    slot.buffer.appendBytes(bytes);
+    QString frames = slot.buffer.takeFrames();
+    if (frames.isEmpty())
+        return;
+    if (batches.push(FrameBatch{number, std::move(frames), arrival, session}))
+        Q_EMIT batchesReady();
+}
+
+void SerialReader::onLost(int number, const QString &errorString)
+{
+    // What the device sent up to now has been read (just before the port closed). An
+    // unfinished frame would otherwise be completed by whatever the device sends once it is
+    // back, which invents a reading.
+    Port &slot = port(number);
+    const qsizetype discarded = slot.buffer.discardUnfinished();
+    Q_EMIT portLost(session, number, slot.device->portName(), errorString, qint64{discarded});
+}
+
+void SerialReader::stop()
+{
+    connectTimer->stop();
+    session = 0;
+    for (Port &slot : ports) {
+        if (slot.device) {
+            if (slot.device->isOpen())
+                slot.device->close();
+            delete slot.device;
+            slot.device = nullptr;
+            slot.listening = false;
+        }
+        if (slot.home) {
+            std::swap(slot.buffer, *slot.home);
+            slot.home = nullptr;
+        }
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "mainwindow/receivebuffer.h"
+#include "portsettings/serialportconfig.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <chrono>
+
+class BatchQueue;
+class QSerialPort;
+class QTimer;
+
+// Reads the serial ports on a thread of its own, so that a reading is timed when its bytes
+// arrive, whatever the GUI thread is busy with.
+//
+// It owns the ports (with their recovery) and, while a measurement runs, the receive buffers:
+// every read is decoded, cut into frames at once and pushed to the batch queue stamped with
+// its arrival time. Every public function runs on the reader's own thread; the main window
+// calls them there with blocking queued calls, so it gets their results synchronously and the
+// reader never waits for the GUI thread.
+class SerialReader : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The ports' ready-read notifications are connected this long after a start.
+    static constexpr std::chrono::milliseconds connectDelay{50};
+
+    struct OpenResult
+    {
+        // The open port, or null.
+        QSerialPort *port = nullptr;
+        QString portName;
+        // The port's own description of why it could not be opened.
+        QString errorString;
+    };
+
+    explicit SerialReader(BatchQueue &queue);
+    ~SerialReader() override;
+
+    // Creates port `number` (1 or 2) with `config` and opens it for reading.
+    OpenResult open(int number, const SerialPortConfig &config);
+
+    // Starts a measurement on the open ports: takes over the receive buffer of each (the
+    // caller's is swapped for an empty one until `stop`) and connects the ports'
+    // notifications after `connectDelay`. Batches carry `session`.
+    void begin(quint64 session, ReceiveBuffer *buffer1, ReceiveBuffer *buffer2);
+
+    // Closes and deletes both ports and gives the receive buffers back. Nothing is pushed
+    // for the stopped measurement afterwards.
+    void stop();
+
+Q_SIGNALS:
+    // The batch queue was empty: there is something to take.
+    void batchesReady();
+    // A port's device went away; `discarded` characters of unfinished input went with it.
+    void portLost(quint64 session, int number, const QString &portName, const QString &errorString,
+                  qint64 discarded);
+    void portReconnected(quint64 session, int number, const QString &portName);
+
+private:
+    struct Port
+    {
+        QSerialPort *device = nullptr;
+        // Its ready-read notification is connected.
+        bool listening = false;
+        ReceiveBuffer buffer;
+        // Where `buffer` came from and goes back to at the stop.
+        ReceiveBuffer *home = nullptr;
+    };
+
+    Port &port(int number);
+    void connectPorts();
+    void read(int number);
+    void onLost(int number, const QString &errorString);
+
+    BatchQueue &batches;
+    std::array<Port, 2> ports;
+    QTimer *connectTimer = nullptr;
+    quint64 session = 0;
+};
