@@ -1,12 +1,10 @@
 #include "mainwindow/batchqueue.h"
 
-#include <QMutexLocker>
-
 #include <utility>
 
 bool BatchQueue::push(FrameBatch batch)
 {
-    const QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     batches.push_back(std::move(batch));
     return !std::exchange(wakePending, true);
 }
@@ -14,7 +12,7 @@ bool BatchQueue::push(FrameBatch batch)
 std::vector<FrameBatch> BatchQueue::takeAll()
 {
     std::vector<FrameBatch> taken;
-    const QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     taken.swap(batches);
     wakePending = false;
     return taken;

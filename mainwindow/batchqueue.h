@@ -2,8 +2,7 @@
 
 #include "mainwindow/framebatch.h"
 
-#include <QMutex>
-
+#include <mutex>
 #include <vector>
 
 // Hands frame batches from the thread that reads the ports to the GUI thread, in order.
@@ -20,7 +19,7 @@ public:
     std::vector<FrameBatch> takeAll();
 
 private:
-    QMutex mutex;
+    std::mutex mutex;
     std::vector<FrameBatch> batches;
     bool wakePending = false;
 };

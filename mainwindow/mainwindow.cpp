@@ -57,6 +57,9 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , portSettings(new PortSettings(this))
 {
+    deliveryTimer = new QTimer(this);
+    deliveryTimer->setSingleShot(true);
+    connect(deliveryTimer, &QTimer::timeout, this, &MainWindow::deliverBatches);
     panelRefreshTimer = new QTimer(this);
     panelRefreshTimer->setSingleShot(true);
     connect(panelRefreshTimer, &QTimer::timeout, this, &MainWindow::refreshPanels);
@@ -446,7 +449,7 @@ SerialReader *MainWindow::portReader()
         reader->moveToThread(readerThread);
         // Deleted on its own thread, as the thread ends.
         connect(readerThread, &QThread::finished, reader, &QObject::deleteLater);
-        connect(reader, &SerialReader::batchesReady, this, &MainWindow::deliverBatches);
+        connect(reader, &SerialReader::batchesReady, this, &MainWindow::onBatchesReady);
         connect(reader, &SerialReader::portLost, this, &MainWindow::onPortLost);
         connect(reader, &SerialReader::portReconnected, this, &MainWindow::onPortReconnected);
         readerThread->start();
@@ -519,8 +522,25 @@ bool MainWindow::startReading()
     return true;
 }
 
+void MainWindow::onBatchesReady()
+{
+    // Until the batches are taken, the reader sends no further notice.
+    if (deliveryTimer->isActive())
+        return;
+    if (lastDelivery.isValid()) {
+        const auto elapsed = std::chrono::milliseconds(lastDelivery.elapsed());
+        if (elapsed < deliveryInterval) {
+            deliveryTimer->start(deliveryInterval - elapsed);
+            return;
+        }
+    }
+    deliverBatches();
+}
+
 void MainWindow::deliverBatches()
 {
+    deliveryTimer->stop();
+    lastDelivery.start();
     for (const FrameBatch &batch : batchQueue.takeAll()) {
         // Left over from a measurement that has stopped since.
         if (batch.session != readingSession)
@@ -556,7 +576,7 @@ void MainWindow::stopReading()
 void MainWindow::onPortLost(quint64 session, int number, const QString &portName,
                             const QString &errorString, qint64 discarded)
 {
-    if (session != readingSession)
+    if (!isReading || session != readingSession)
         return;
     qDebug().noquote() << "Port" << portName << "lost, Error:" << errorString << "- reconnecting";
     // The reader dropped the unfinished input as the port went.
@@ -568,7 +588,7 @@ void MainWindow::onPortLost(quint64 session, int number, const QString &portName
 
 void MainWindow::onPortReconnected(quint64 session, int number, const QString &portName)
 {
-    if (session != readingSession)
+    if (!isReading || session != readingSession)
         return;
     qDebug().noquote() << "Port" << portName << "reconnected";
     lostPorts.remove(number);

@@ -92,7 +92,8 @@ void SerialReader::read(int number)
     // Taken first: the bytes are in the port now, however long the decoding takes.
     const auto arrival = std::chrono::steady_clock::now();
     Port &slot = port(number);
-    if (!slot.device)
+    // Not part of a measurement (yet): its start may still fail, and nothing of it is kept.
+    if (!slot.device || session == 0)
         return;
     const QByteArray bytes = slot.device->readAll();
     if (bytes.isEmpty())

@@ -46,7 +46,7 @@ public:
 
     // Starts a measurement on the open ports: takes over the receive buffer of each (the
     // caller's is swapped for an empty one until `stop`) and connects the ports'
-    // notifications after `connectDelay`. Batches carry `session`.
+    // notifications after `connectDelay`. Batches carry `session`, which is never 0.
     void begin(quint64 session, ReceiveBuffer *buffer1, ReceiveBuffer *buffer2);
 
     // Closes and deletes both ports and gives the receive buffers back. Nothing is pushed
@@ -80,5 +80,6 @@ private:
     BatchQueue &batches;
     std::array<Port, 2> ports;
     QTimer *connectTimer = nullptr;
+    // The measurement running, 0 while none is.
     quint64 session = 0;
 };

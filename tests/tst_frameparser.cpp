@@ -47,9 +47,14 @@ void TestFrameParser::parseFirst()
 
     const auto reading = FrameParser::parseFirst(text);
     QCOMPARE(reading.has_value(), found);
+    // Reading every frame starts with the same one.
+    const QList<FrameParser::Reading> all = FrameParser::parseAll(text);
+    QCOMPARE(!all.isEmpty(), found);
     if (found) {
         QCOMPARE(reading->distanceMm, distance);
         QCOMPARE(reading->timeMs, time);
+        QCOMPARE(all.first().distanceMm, distance);
+        QCOMPARE(all.first().timeMs, time);
     }
 }
 
@@ -76,6 +81,8 @@ void TestFrameParser::collectFrames_data()
         << QStringLiteral("YY3T4E\nYY6T7E\n") << QString();
     QTest::newRow("doubled separator") << QStringLiteral("YY1TT2E Y1T2E YYT1E YY1T2\u0665E")
         << QString() << QStringLiteral("YY1TT2E Y1T2E YYT1E YY1T2\u0665E");
+    QTest::newRow("numbers beyond int32 read as 0") << QStringLiteral("YY2147483648T5E YY7T99999999999E")
+        << QStringLiteral("YY2147483648T5E\nYY7T99999999999E\n") << QString();
     QTest::newRow("empty") << QString() << QString() << QString();
 }
 
@@ -92,9 +99,21 @@ void TestFrameParser::collectFrames()
     // The frame-finding expression, scanning left to right, agrees.
     QString matched;
     QRegularExpressionMatchIterator it = FrameParser::findExpression().globalMatch(text);
-    while (it.hasNext())
-        matched += it.next().captured() + QLatin1Char('\n');
+    QList<qint32> expected;
+    while (it.hasNext()) {
+        const QString frame = it.next().captured();
+        matched += frame + QLatin1Char('\n');
+        const auto reading = FrameParser::parseFirst(frame);
+        QVERIFY(reading);
+        expected << reading->distanceMm << reading->timeMs;
+    }
     QCOMPARE(matched, batch);
+
+    // Every one of those frames is read, in order.
+    QList<qint32> read;
+    for (const FrameParser::Reading &reading : FrameParser::parseAll(text))
+        read << reading.distanceMm << reading.timeMs;
+    QCOMPARE(read, expected);
 }
 
 void TestFrameParser::sensorState_data()

@@ -1,0 +1,353 @@
+// Drop timing under load, as a user runs it: sensors streaming through real pseudo-terminals,
+// the distance dipping by 100 mm exactly every 500 ms, the stoppers window open.
+//
+// Usage: bench_droptiming [seconds per condition=60] [conditions=abc]
+//   a  main + stoppers windows, sensor 1 at 200 frames/s
+//   b  + graph window at 10,000 points, smoothing on, dual, both sensors at 200 frames/s
+//   c  main + graph (default settings) + stoppers windows, both sensors at 5,000 frames/s
+//
+// For each condition: the GUI thread's share of a core, the serial reader thread's (when
+// there is one), the drops counted against the dips sent, and the error of every logged
+// interval against 500 ms (median, p99, max). The writers' own lateness against their
+// schedule is printed too: it is part of every error. Runs offscreen unless QT_QPA_PLATFORM
+// says otherwise. Prints its figures; asserts nothing.
+
+#include "app/appsettings.h"
+#include "graph/graphmodel.h"
+#include "graph/graphwindow.h"
+#include "mainwindow/mainwindow.h"
+#include "portsettings/portsettings.h"
+#include "stoppers/stopperswindow.h"
+#include "tests/ptypair.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QOpenGLWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr qint32 highMm = 1000;
+constexpr qint32 dipMm = 900;
+constexpr std::chrono::milliseconds dipPeriod{500};
+// Sensor times start here, after the samples a prefilled graph already holds.
+constexpr qint64 firstFrameTimeMs = 1000000;
+
+double threadCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// CPU time of this process's thread called `name`, or -1 when there is none.
+double namedThreadCpuSeconds(const QString &name)
+{
+    const long ticks = sysconf(_SC_CLK_TCK);
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromLatin1(stat.readAll());
+        const qsizetype open = text.indexOf(QLatin1Char('('));
+        const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close < 0 || text.mid(open + 1, close - open - 1) != name)
+            continue;
+        // Fields after the name: state is the 3rd field of the line, utime the 14th, stime the 15th.
+        const QStringList fields = text.mid(close + 2).split(QLatin1Char(' '));
+        return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(ticks);
+    }
+    return -1;
+}
+
+// One port's device: frames at `rate` per second in 1 ms bursts, the distance dipping for one
+// frame every 500 ms.
+struct Writer
+{
+    const PtyPair *device = nullptr;
+    long rate = 0;
+    std::chrono::milliseconds duration{0};
+    long frames = 0;
+    std::vector<double> lateMs;
+    long dips = 0;
+    bool ok = true;
+
+    void run()
+    {
+        const long framesPerDip = rate * dipPeriod.count() / 1000;
+        const Clock::time_point start = Clock::now();
+        Clock::time_point tick = start;
+        const long total = long(duration.count() * rate / 1000);
+        while (frames < total) {
+            tick += std::chrono::milliseconds(1);
+            std::this_thread::sleep_until(tick);
+            const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+            const long due = std::min(total, long(elapsed.count() * rate / 1000000) + 1);
+            QByteArray burst;
+            Clock::time_point dipDue{};
+            for (; frames < due; ++frames) {
+                const bool dip = frames > 0 && frames % framesPerDip == 0;
+                if (dip)
+                    dipDue = start + std::chrono::microseconds(frames * 1000000 / rate);
+                burst += "YY" + QByteArray::number(dip ? dipMm : highMm) + 'T'
+                    + QByteArray::number(firstFrameTimeMs + frames * 1000 / rate) + "E\r\n";
+            }
+            if (!device->write(burst)) {
+                ok = false;
+                return;
+            }
+            if (dipDue != Clock::time_point{}) {
+                lateMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - dipDue).count());
+                ++dips;
+            }
+        }
+    }
+
+    QString lastFrameTime() const
+    {
+        return QStringLiteral("T%1E\n").arg(firstFrameTimeMs + (frames - 1) * 1000 / rate);
+    }
+};
+
+struct Condition
+{
+    char key = 'a';
+    const char *name = "";
+    bool dual = false;
+    bool graph = false;
+    bool bigGraph = false;
+    long rate = 200;
+};
+
+QList<qint64> loggedIntervals(const QTextEdit *log)
+{
+    static const QRegularExpression line(QStringLiteral("^Drop interval: (\\d+)\\.(\\d{3})s$"));
+    QList<qint64> intervals;
+    const QStringList lines = log->toPlainText().split(QLatin1Char('\n'));
+    for (const QString &text : lines) {
+        const QRegularExpressionMatch m = line.match(text);
+        if (m.hasMatch())
+            intervals << m.captured(1).toLongLong() * 1000 + m.captured(2).toLongLong();
+    }
+    return intervals;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return std::nan("");
+    std::sort(values.begin(), values.end());
+    const auto index = std::size_t(std::ceil(p * double(values.size()))) - 1;
+    return values[std::min(index, values.size() - 1)];
+}
+
+// Fills the graph with `points` samples through its model; the chart gets them at the next tick.
+void prefillGraph(GraphWindow &graph, int points)
+{
+    GraphInput input;
+    input.isReading = true;
+    input.dualMode = true;
+    for (int i = 0; i < points; ++i) {
+        input.time1 = qint32(firstFrameTimeMs - qint64(points - i) * 100);
+        input.distance1 = 400 + (i * 7919) % 600;
+        input.distance2 = 400 + (i * 7919 + 311) % 600;
+        graph.plot.update(input);
+    }
+}
+
+bool runCondition(QApplication &app, const Condition &condition, long seconds)
+{
+    PtyPair devices[2];
+    if (!devices[0].isValid() || !devices[1].isValid()) {
+        std::fprintf(stderr, "cannot create pseudo-terminals\n");
+        return false;
+    }
+    AppSettings::setUseOneCom(!condition.dual);
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    const PortDescriptions ports{{devices[0].slavePath(), {}, {}, {}, devices[0].slavePath()},
+                                 {devices[1].slavePath(), {}, {}, {}, devices[1].slavePath()}};
+    window->portSettings->setPortSource([ports] { return ports; });
+    window->portSettings->refreshPorts();
+    window->portSettings->page1.port->setCurrentText(devices[0].slavePath());
+    window->portSettings->page2.port->setCurrentText(devices[1].slavePath());
+
+    QString viewport = QStringLiteral("none");
+    if (condition.graph) {
+        window->showGraphButton->click();
+        auto *graph = qobject_cast<GraphWindow *>(window->graphWindow.data());
+        if (!graph)
+            return false;
+        if (condition.bigGraph) {
+            graph->pointsSlider->setValue(10000);
+            graph->smoothCheck->setChecked(true);
+            prefillGraph(*graph, 10000 - 1);
+        }
+        auto *view = graph->findChild<QChartView *>();
+        viewport = view && qobject_cast<QOpenGLWidget *>(view->viewport()) ? QStringLiteral("OpenGL")
+                                                                          : QStringLiteral("raster");
+    }
+    // Opens the stoppers window and starts the measurement, as the user's click does.
+    window->stoppersButton->click();
+    StoppersWindow *stoppers = window->stoppersWindow;
+    if (!window->isReading || !stoppers) {
+        std::fprintf(stderr, "cannot start reading\n");
+        return false;
+    }
+
+    const int streams = condition.dual ? 2 : 1;
+    Writer writers[2];
+    std::atomic<int> running{streams};
+    std::thread threads[2];
+    QElapsedTimer wall;
+    double cpuStart = 0;
+    double readerStart = 0;
+    double cpuEnd = -1;
+    double readerEnd = -1;
+    qint64 wallMs = 0;
+    // Past the ports' delayed connection.
+    QTimer::singleShot(200, window.get(), [&] {
+        cpuStart = threadCpuSeconds();
+        readerStart = namedThreadCpuSeconds(QStringLiteral("serial reader"));
+        wall.start();
+        for (int i = 0; i < streams; ++i) {
+            writers[i].device = &devices[i];
+            writers[i].rate = condition.rate;
+            writers[i].duration = std::chrono::seconds(seconds);
+            threads[i] = std::thread([&, i] {
+                writers[i].run();
+                --running;
+            });
+        }
+    });
+
+    // Done when the writers have finished and their last frames are in, or when nothing more
+    // arrives for five seconds.
+    QTimer poll;
+    qint64 lastLength = -1;
+    QElapsedTimer stalled;
+    QObject::connect(&poll, &QTimer::timeout, window.get(), [&] {
+        if (!wall.isValid() || running.load() > 0)
+            return;
+        const FrameLog *logs[2] = {&window->rawView1, &window->rawView2};
+        bool complete = true;
+        qint64 length = 0;
+        for (int i = 0; i < streams; ++i) {
+            const QString last = writers[i].lastFrameTime();
+            const FrameLog &log = *logs[i];
+            length += log.length();
+            complete = complete && log.length() >= last.size() && log.textFrom(log.length() - last.size()) == last;
+        }
+        if (!stalled.isValid() || length != lastLength) {
+            lastLength = length;
+            stalled.start();
+        }
+        if (complete || stalled.elapsed() > 5000) {
+            cpuEnd = threadCpuSeconds();
+            readerEnd = namedThreadCpuSeconds(QStringLiteral("serial reader"));
+            wallMs = wall.elapsed();
+            poll.stop();
+            app.quit();
+        }
+    });
+    poll.start(20);
+    app.exec();
+    for (std::thread &thread : threads)
+        if (thread.joinable())
+            thread.join();
+
+    std::vector<double> errors;
+    std::vector<double> late;
+    long sentDips = 0;
+    long counted = 0;
+    for (int i = 0; i < streams; ++i) {
+        const QList<qint64> intervals = loggedIntervals(i == 0 ? stoppers->intervalLog1 : stoppers->intervalLog2);
+        for (const qint64 interval : intervals)
+            errors.push_back(std::abs(double(interval) - double(dipPeriod.count())));
+        late.insert(late.end(), writers[i].lateMs.cbegin(), writers[i].lateMs.cend());
+        sentDips += writers[i].dips;
+        counted += i == 0 ? stoppers->dropCount1() : stoppers->dropCount2();
+    }
+    const double wallSeconds = double(wallMs) / 1000.0;
+    std::printf("\n[%c] %s\n", condition.key, condition.name);
+    std::printf("    platform %s, graph viewport %s, %ld s, %.1f s wall\n",
+                qPrintable(QGuiApplication::platformName()), qPrintable(viewport), seconds, wallSeconds);
+    std::printf("    GUI thread: %.1f%% of a core", 100.0 * (cpuEnd - cpuStart) / wallSeconds);
+    if (readerStart >= 0 && readerEnd >= 0)
+        std::printf("; serial reader thread: %.1f%%", 100.0 * (readerEnd - readerStart) / wallSeconds);
+    std::printf("\n    drops counted %ld of %ld dips sent; %zu intervals logged\n", counted, sentDips,
+                errors.size());
+    std::printf("    interval error vs 500 ms: median %.0f, p99 %.0f, max %.0f ms\n",
+                percentile(errors, 0.5), percentile(errors, 0.99), percentile(errors, 1.0));
+    std::printf("    writers' lateness at the dips: median %.2f, p99 %.2f, max %.2f ms\n",
+                percentile(late, 0.5), percentile(late, 0.99), percentile(late, 1.0));
+    std::fflush(stdout);
+
+    window->startStopButton->click();
+    window->close();
+    // The graph window deletes itself from the event loop; let it, while the main window lives.
+    QTimer::singleShot(50, &app, &QApplication::quit);
+    app.exec();
+    return writers[0].ok && writers[1].ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Never touch the user's settings, and run without a display unless asked to.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The per-drop diagnostic line would measure the terminal.
+    QLoggingCategory::setFilterRules(QStringLiteral("tavlin.drops.debug=false"));
+    qSetMessagePattern(QStringLiteral("%{if-debug}%{endif}%{if-warning}%{message}%{endif}"));
+
+    const QStringList args = QCoreApplication::arguments();
+    const long seconds = args.size() > 1 ? args.at(1).toLong() : 60;
+    const QString chosen = args.size() > 2 ? args.at(2) : QStringLiteral("abc");
+    if (seconds <= 0) {
+        std::fprintf(stderr, "usage: %s [seconds per condition] [conditions, e.g. abc]\n", argv[0]);
+        return 2;
+    }
+    const Condition conditions[] = {
+        {'a', "main + stoppers windows, 1 x 200 frames/s", false, false, false, 200},
+        {'b', "main + stoppers + graph at 10,000 points, smoothing on, dual, 2 x 200 frames/s", true,
+         true, true, 200},
+        {'c', "main + graph (default settings) + stoppers, dual, 2 x 5,000 frames/s", true, true, false,
+         5000},
+    };
+    bool ok = true;
+    for (const Condition &condition : conditions) {
+        if (chosen.contains(QLatin1Char(condition.key)))
+            ok = runCondition(app, condition, seconds) && ok;
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,289 @@
+// Soak: two sensors streaming through real pseudo-terminals for minutes, with the main, graph
+// (default settings) and stoppers windows open, as a long measurement runs.
+//
+// Usage: bench_soak [minutes=2] [frames per second per port=5000]
+//
+// Each port's writer thread sends numbered frames in 1 ms bursts. Afterwards every frame must
+// be in its raw-data view, once and in order (they are checked against the sequence sent, not
+// against a copy, so that the check costs no memory of its own). Prints frames sent and
+// stored, resident memory at the start and the end with its growth per million frames (the
+// raw views keep every frame, so some growth is their text, printed beside it), and the GUI
+// thread's share of a core, once a minute and for the whole run. Runs offscreen unless
+// QT_QPA_PLATFORM says otherwise. Exits non-zero when a frame is missing or wrong.
+
+#include "app/appsettings.h"
+#include "mainwindow/mainwindow.h"
+#include "portsettings/portsettings.h"
+#include "stoppers/stopperswindow.h"
+#include "tests/ptypair.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double threadCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// CPU time of this process's thread called `name`, or -1 when there is none.
+double namedThreadCpuSeconds(const QString &name)
+{
+    const long ticks = sysconf(_SC_CLK_TCK);
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromLatin1(stat.readAll());
+        const qsizetype open = text.indexOf(QLatin1Char('('));
+        const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close < 0 || text.mid(open + 1, close - open - 1) != name)
+            continue;
+        const QStringList fields = text.mid(close + 2).split(QLatin1Char(' '));
+        return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(ticks);
+    }
+    return -1;
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+QByteArray frame(int sensor, long number)
+{
+    return "YY" + QByteArray::number(100 * sensor + number % 4000) + 'T' + QByteArray::number(number) + 'E';
+}
+
+struct Writer
+{
+    const PtyPair *device = nullptr;
+    int sensor = 0;
+    long rate = 0;
+    std::chrono::milliseconds duration{0};
+    std::atomic<long> frames{0};
+    bool ok = true;
+
+    void run()
+    {
+        const Clock::time_point start = Clock::now();
+        Clock::time_point tick = start;
+        const long total = long(duration.count() * rate / 1000);
+        long sent = 0;
+        while (sent < total) {
+            tick += std::chrono::milliseconds(1);
+            std::this_thread::sleep_until(tick);
+            const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+            const long due = std::min(total, long(elapsed.count() * rate / 1000000));
+            QByteArray burst;
+            for (; sent < due; ++sent)
+                burst += frame(sensor, sent) + "\r\n";
+            if (!burst.isEmpty() && !device->write(burst)) {
+                ok = false;
+                return;
+            }
+            frames = sent;
+        }
+    }
+};
+
+// Counts the frames of a raw view and whether they are exactly 0, 1, 2, ... of `sensor`.
+long checkStored(const FrameLog &log, int sensor, bool &identical)
+{
+    long next = 0;
+    identical = true;
+    log.forEachLine([&](QStringView line) {
+        if (line.isEmpty())
+            return true;
+        if (line != QLatin1String(frame(sensor, next)))
+            identical = false;
+        ++next;
+        return identical;
+    });
+    return next;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("tavlin.drops.debug=false"));
+    qSetMessagePattern(QStringLiteral("%{if-debug}%{endif}%{if-warning}%{message}%{endif}"));
+
+    const QStringList args = QCoreApplication::arguments();
+    const double minutes = args.size() > 1 ? args.at(1).toDouble() : 2.0;
+    const long rate = args.size() > 2 ? args.at(2).toLong() : 5000;
+    if (minutes <= 0 || rate <= 0) {
+        std::fprintf(stderr, "usage: %s [minutes] [frames per second per port]\n", argv[0]);
+        return 2;
+    }
+
+    PtyPair devices[2];
+    if (!devices[0].isValid() || !devices[1].isValid()) {
+        std::fprintf(stderr, "cannot create pseudo-terminals\n");
+        return 1;
+    }
+    AppSettings::setUseOneCom(false);
+    MainWindow window;
+    window.show();
+    const PortDescriptions ports{{devices[0].slavePath(), {}, {}, {}, devices[0].slavePath()},
+                                 {devices[1].slavePath(), {}, {}, {}, devices[1].slavePath()}};
+    window.portSettings->setPortSource([ports] { return ports; });
+    window.portSettings->refreshPorts();
+    window.portSettings->page1.port->setCurrentText(devices[0].slavePath());
+    window.portSettings->page2.port->setCurrentText(devices[1].slavePath());
+    window.showGraphButton->click();
+    // Opens the stoppers window and starts the measurement.
+    window.stoppersButton->click();
+    if (!window.isReading || !window.stoppersWindow || !window.graphWindow) {
+        std::fprintf(stderr, "cannot start reading with all windows open\n");
+        return 1;
+    }
+
+    const auto duration = std::chrono::milliseconds(qint64(minutes * 60000.0));
+    Writer writers[2];
+    std::atomic<int> running{2};
+    std::thread threads[2];
+    QElapsedTimer wall;
+    double cpuStart = 0;
+    double readerStart = 0;
+    long rssStart = 0;
+    // Past the ports' delayed connection and the windows' first layout.
+    QTimer::singleShot(500, &window, [&] {
+        rssStart = residentKiB();
+        cpuStart = threadCpuSeconds();
+        readerStart = namedThreadCpuSeconds(QStringLiteral("serial reader"));
+        wall.start();
+        for (int i = 0; i < 2; ++i) {
+            writers[i].device = &devices[i];
+            writers[i].sensor = i + 1;
+            writers[i].rate = rate;
+            writers[i].duration = duration;
+            threads[i] = std::thread([&, i] {
+                writers[i].run();
+                --running;
+            });
+        }
+    });
+
+    // Once a minute: how far it got, memory and the GUI thread's share of that minute.
+    QTimer minute;
+    double cpuAtMinute = 0;
+    qint64 wallAtMinute = 0;
+    QObject::connect(&minute, &QTimer::timeout, &window, [&] {
+        if (!wall.isValid())
+            return;
+        const double cpu = threadCpuSeconds();
+        const qint64 now = wall.elapsed();
+        if (wallAtMinute == 0)
+            cpuAtMinute = cpuStart;
+        std::printf("%6.1f min: sent %ld + %ld, RSS %ld KiB, GUI thread %.1f%% of a core this minute\n",
+                    double(now) / 60000.0, writers[0].frames.load(), writers[1].frames.load(), residentKiB(),
+                    100.0 * (cpu - cpuAtMinute) / (double(now - wallAtMinute) / 1000.0));
+        std::fflush(stdout);
+        cpuAtMinute = cpu;
+        wallAtMinute = now;
+    });
+    minute.start(60000);
+
+    // Done when both writers have finished and every frame they sent has been read, or when
+    // nothing more arrives for five seconds.
+    double cpuEnd = 0;
+    double readerEnd = -1;
+    qint64 wallMs = 0;
+    long rssEnd = 0;
+    QTimer poll;
+    qint64 lastLength = -1;
+    QElapsedTimer stalled;
+    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+        if (!wall.isValid() || running.load() > 0)
+            return;
+        const qint64 length = window.rawView1.length() + window.rawView2.length();
+        const auto hasLast = [](const FrameLog &log, const Writer &writer) {
+            const QString last = QString::fromLatin1(frame(writer.sensor, writer.frames - 1)) + QLatin1Char('\n');
+            return log.length() >= last.size() && log.textFrom(log.length() - last.size()) == last;
+        };
+        const bool complete = hasLast(window.rawView1, writers[0]) && hasLast(window.rawView2, writers[1]);
+        if (!stalled.isValid() || length != lastLength) {
+            lastLength = length;
+            stalled.start();
+        }
+        if (complete || stalled.elapsed() > 5000) {
+            cpuEnd = threadCpuSeconds();
+            readerEnd = namedThreadCpuSeconds(QStringLiteral("serial reader"));
+            wallMs = wall.elapsed();
+            rssEnd = residentKiB();
+            poll.stop();
+            app.quit();
+        }
+    });
+    poll.start(20);
+    app.exec();
+    for (std::thread &thread : threads)
+        if (thread.joinable())
+            thread.join();
+
+    const double wallSeconds = double(wallMs) / 1000.0;
+    std::printf("soak: %.1f min, %ld frames/s per port, platform %s\n", minutes, rate,
+                qPrintable(QGuiApplication::platformName()));
+    bool allStored = true;
+    long total = 0;
+    for (int i = 0; i < 2; ++i) {
+        bool identical = false;
+        const long stored = checkStored(i == 0 ? window.rawView1 : window.rawView2, i + 1, identical);
+        const long sent = writers[i].frames.load();
+        total += sent;
+        allStored = allStored && identical && stored == sent && writers[i].ok;
+        std::printf("port %d: sent %ld, stored %ld, identical %s\n", i + 1, sent, stored,
+                    identical && stored == sent ? "yes" : "NO");
+    }
+    const qint64 rawViewKiB = (window.rawView1.length() + window.rawView2.length()) / 1024;
+    std::printf("RSS: %ld KiB at the start, %ld KiB at the end: %.0f KiB per million frames "
+                "(raw views hold %lld KiB of text, %.0f KiB per million frames)\n",
+                rssStart, rssEnd, double(rssEnd - rssStart) / (double(total) / 1e6),
+                static_cast<long long>(rawViewKiB), double(rawViewKiB) / (double(total) / 1e6));
+    std::printf("GUI thread: %.2f s CPU over %.1f s = %.1f%% of a core", cpuEnd - cpuStart, wallSeconds,
+                100.0 * (cpuEnd - cpuStart) / wallSeconds);
+    if (readerStart >= 0 && readerEnd >= 0)
+        std::printf("; serial reader thread: %.1f%%", 100.0 * (readerEnd - readerStart) / wallSeconds);
+    std::printf("\n");
+    window.close();
+    // The graph window deletes itself from the event loop; let it, while the main window lives.
+    QTimer::singleShot(50, &app, &QApplication::quit);
+    app.exec();
+    return allStored ? 0 : 1;
+}
