@@ -9,8 +9,9 @@
 // For each condition: the GUI thread's share of a core, the serial reader thread's (when
 // there is one), the drops counted against the dips sent, and the error of every logged
 // interval against 500 ms (median, p99, max). The writers' own lateness against their
-// schedule is printed too: it is part of every error. Runs offscreen unless QT_QPA_PLATFORM
-// says otherwise. Prints its figures; asserts nothing.
+// schedule is printed too: it is part of every error; and, where every dip was counted, how
+// long after its write each drop was timed (the wall time of its record). Runs offscreen
+// unless QT_QPA_PLATFORM says otherwise. Prints its figures; asserts nothing.
 
 #include "app/appsettings.h"
 #include "graph/graphmodel.h"
@@ -24,6 +25,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -94,6 +96,8 @@ struct Writer
     std::chrono::milliseconds duration{0};
     long frames = 0;
     std::vector<double> lateMs;
+    // Wall-clock time just after each dip was written, to set against the drop's record.
+    std::vector<qint64> dipWrittenMs;
     long dips = 0;
     bool ok = true;
 
@@ -122,6 +126,7 @@ struct Writer
                 return;
             }
             if (dipDue != Clock::time_point{}) {
+                dipWrittenMs.push_back(QDateTime::currentMSecsSinceEpoch());
                 lateMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - dipDue).count());
                 ++dips;
             }
@@ -283,6 +288,8 @@ bool runCondition(QApplication &app, const Condition &condition, long seconds)
 
     std::vector<double> errors;
     std::vector<double> late;
+    // How long after its write each drop was timed (its record's time), where every dip counted.
+    std::vector<double> timedAfter;
     long sentDips = 0;
     long counted = 0;
     for (int i = 0; i < streams; ++i) {
@@ -292,6 +299,15 @@ bool runCondition(QApplication &app, const Condition &condition, long seconds)
         late.insert(late.end(), writers[i].lateMs.cbegin(), writers[i].lateMs.cend());
         sentDips += writers[i].dips;
         counted += i == 0 ? stoppers->dropCount1() : stoppers->dropCount2();
+        std::vector<qint64> recorded;
+        for (const DropEvent &event : stoppers->dropEvents()) {
+            if (event.sensor == i + 1)
+                recorded.push_back(event.time.toMSecsSinceEpoch());
+        }
+        if (recorded.size() == writers[i].dipWrittenMs.size()) {
+            for (std::size_t k = 0; k < recorded.size(); ++k)
+                timedAfter.push_back(double(recorded[k] - writers[i].dipWrittenMs[k]));
+        }
     }
     const double wallSeconds = double(wallMs) / 1000.0;
     std::printf("\n[%c] %s\n", condition.key, condition.name);
@@ -306,6 +322,9 @@ bool runCondition(QApplication &app, const Condition &condition, long seconds)
                 percentile(errors, 0.5), percentile(errors, 0.99), percentile(errors, 1.0));
     std::printf("    writers' lateness at the dips: median %.2f, p99 %.2f, max %.2f ms\n",
                 percentile(late, 0.5), percentile(late, 0.99), percentile(late, 1.0));
+    if (!timedAfter.empty())
+        std::printf("    drop timed after its dip was written: median %.0f, p99 %.0f, max %.0f ms\n",
+                    percentile(timedAfter, 0.5), percentile(timedAfter, 0.99), percentile(timedAfter, 1.0));
     std::fflush(stdout);
 
     window->startStopButton->click();
