@@ -11,6 +11,7 @@
 int main(int argc, char *argv[])
 {
     auto application = std::make_unique<QApplication>(argc, argv);
+    Startup::prepareOpenGlTeardown();
     auto settings = std::make_unique<QSettings>(QString::fromLatin1(AppSettings::organisation),
                                                 QString::fromLatin1(AppSettings::application));
     auto translator = std::make_unique<QTranslator>();

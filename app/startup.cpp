@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QLocale>
+#include <QOpenGLContext>
 #include <QTranslator>
 
 namespace Startup {
@@ -21,6 +22,12 @@ bool installStartupTranslator(QTranslator &translator)
         return false;
     QCoreApplication::installTranslator(&translator);
     return true;
+}
+
+void prepareOpenGlTeardown()
+{
+    // Asking is enough: the first question builds the per-thread store.
+    QOpenGLContext::currentContext();
 }
 
 void registerEmbeddedFont()
