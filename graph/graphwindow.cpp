@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -33,6 +34,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <utility>
+
+Q_LOGGING_CATEGORY(graphLog, "tavlin.graph")
 
 namespace {
 
@@ -190,6 +193,9 @@ GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
         auto *viewport = new QOpenGLWidget;
         viewport->setFormat(chartSurfaceFormat());
         chartView->setViewport(viewport);
+        qCDebug(graphLog) << "Chart drawn through an OpenGL viewport";
+    } else {
+        qCDebug(graphLog) << "No OpenGL context: chart drawn without OpenGL";
     }
 
     updateTimer = new QTimer(this);
@@ -385,8 +391,7 @@ void GraphWindow::onStartStopClicked()
 {
     if (!mainWindow)
         return;
-    // The main window's own button runs the measurement toggle, so both stay in step.
-    mainWindow->startStopButton->click();
+    mainWindow->toggleMeasurement();
     startStopButton->setText(mainWindow->isReading ? tr("Stop") : tr("Start"));
 }
 

@@ -1,9 +1,9 @@
 #include "app/appsettings.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/portrecovery.h"
-#include "modalanswer.h"
 #include "portsettings/portsettings.h"
 #include "ptypair.h"
+#include "testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -22,19 +21,7 @@
 
 namespace {
 
-// Offers exactly these device paths in the dialog's port lists and selects them.
-void choosePorts(MainWindow &w, const QString &port1, const QString &port2 = QString())
-{
-    PortDescriptions ports;
-    for (const QString &name : {port1, port2}) {
-        if (!name.isEmpty())
-            ports.append({name, QString(), QString(), QString(), name});
-    }
-    w.portSettings->setPortSource([ports] { return ports; });
-    w.portSettings->refreshPorts();
-    w.portSettings->page1.port->setCurrentText(port1);
-    w.portSettings->page2.port->setCurrentText(port2);
-}
+using TestSupport::choosePorts;
 
 QString statusText(MainWindow &w)
 {
@@ -83,8 +70,7 @@ private Q_SLOTS:
 
 void TestSerialAcquisition::init()
 {
-    QSettings(QString::fromLatin1(AppSettings::organisation),
-              QString::fromLatin1(AppSettings::application)).clear();
+    TestSupport::resetSettings();
 }
 
 void TestSerialAcquisition::cleanup()
