@@ -11,7 +11,6 @@
 int main(int argc, char *argv[])
 {
     auto application = std::make_unique<QApplication>(argc, argv);
-    Startup::prepareOpenGlTeardown();
     auto settings = std::make_unique<QSettings>(QString::fromLatin1(AppSettings::organisation),
                                                 QString::fromLatin1(AppSettings::application));
     auto translator = std::make_unique<QTranslator>();

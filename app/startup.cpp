@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QLocale>
-#include <QOpenGLContext>
 #include <QTranslator>
 
 namespace Startup {
@@ -22,12 +21,6 @@ bool installStartupTranslator(QTranslator &translator)
         return false;
     QCoreApplication::installTranslator(&translator);
     return true;
-}
-
-void prepareOpenGlTeardown()
-{
-    // Asking is enough: the first question builds the per-thread store.
-    QOpenGLContext::currentContext();
 }
 
 void registerEmbeddedFont()

@@ -113,6 +113,15 @@ GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
     , ui(new FormSkeleton)
     , mainWindow(mainWindowArg)
 {
+    // Before the first chart: Qt Charts measures label text with a function-local static text
+    // item, built with the first chart. Once the OpenGL viewport has drawn, the font engines
+    // that item holds carry OpenGL glyph caches, which are destroyed only by the exit handlers
+    // after main() has returned, and their destructors ask for the current OpenGL context. Qt
+    // keeps that in a per-thread store that is itself a lazily built static: asking now builds
+    // it before the text item, so the exit handlers destroy it after the text item instead of
+    // before it (a null dereference, exit status 139 under X11).
+    QOpenGLContext::currentContext();
+
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("GraphWindow"));
     resize(830, 829);

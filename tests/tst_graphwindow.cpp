@@ -420,6 +420,10 @@ void TestGraphWindow::chartSetup()
 void TestGraphWindow::rasterFallbackDrawsTheCurve()
 {
     Fixture f;
+    // Grabbing the widget reads back only the raster viewport; the OpenGL one is drawn and
+    // read back by tst_smoke_x11 on a real X server.
+    if (qobject_cast<QOpenGLWidget *>(f.graph->chartView->viewport()))
+        QSKIP("The chart has an OpenGL viewport here");
     f.graph->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.graph.get()));
     f.graph->thickness1Slider->setValue(6);
