@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -33,6 +34,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <utility>
+
+Q_LOGGING_CATEGORY(graphLog, "tavlin.graph")
 
 namespace {
 
@@ -110,6 +113,15 @@ GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
     , ui(new FormSkeleton)
     , mainWindow(mainWindowArg)
 {
+    // Before the first chart: Qt Charts measures label text with a function-local static text
+    // item, built with the first chart. Once the OpenGL viewport has drawn, the font engines
+    // that item holds carry OpenGL glyph caches, which are destroyed only by the exit handlers
+    // after main() has returned, and their destructors ask for the current OpenGL context. Qt
+    // keeps that in a per-thread store that is itself a lazily built static: asking now builds
+    // it before the text item, so the exit handlers destroy it after the text item instead of
+    // before it (a null dereference, exit status 139 under X11).
+    QOpenGLContext::currentContext();
+
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("GraphWindow"));
     resize(830, 829);
@@ -190,6 +202,9 @@ GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
         auto *viewport = new QOpenGLWidget;
         viewport->setFormat(chartSurfaceFormat());
         chartView->setViewport(viewport);
+        qCDebug(graphLog) << "Chart drawn through an OpenGL viewport";
+    } else {
+        qCDebug(graphLog) << "No OpenGL context: chart drawn without OpenGL";
     }
 
     updateTimer = new QTimer(this);
@@ -385,8 +400,7 @@ void GraphWindow::onStartStopClicked()
 {
     if (!mainWindow)
         return;
-    // The main window's own button runs the measurement toggle, so both stay in step.
-    mainWindow->startStopButton->click();
+    mainWindow->toggleMeasurement();
     startStopButton->setText(mainWindow->isReading ? tr("Stop") : tr("Start"));
 }
 

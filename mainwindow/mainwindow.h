@@ -114,6 +114,7 @@ private:
     void onPortLost(int number, const QString &errorString);
     void onPortReconnected(int number);
     void showPortStatus(const QString &event);
+    void setPortStatusVisible(bool visible);
     void setMenuMeasurementRunning(bool running);
 
     QWidget *centralArea = nullptr;
@@ -131,6 +132,8 @@ private:
     quint64 readingSession = 0;
     // Status texts of the ports that are away, by port number.
     QMap<int, QString> lostPorts;
+    // The window's height before the status bar appeared.
+    int heightWithoutStatus = 0;
 
 public:
     QPointer<QWidget> debugWindow;

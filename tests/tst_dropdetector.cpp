@@ -1,4 +1,5 @@
 #include "stoppers/dropdetector.h"
+#include "testclock.h"
 
 #include <QTest>
 
@@ -16,18 +17,6 @@ namespace {
 
 constexpr int notCounted = -1;
 constexpr int countedWithoutInterval = 0;
-
-// A wall clock that only moves when the test moves it.
-class TestClock
-{
-public:
-    QDateTime now{QDate(2024, 3, 5), QTime(14, 2, 3, 120)};
-    DropDetector::Clock function()
-    {
-        return [this] { return now; };
-    }
-    void advance(qint64 ms) { now = now.addMSecs(ms); }
-};
 
 // What one reading did: notCounted, countedWithoutInterval or the interval in ms.
 int outcomeCode(const DropDetector::Outcome &outcome)

@@ -8,11 +8,13 @@
 #include "ptypair.h"
 #endif
 #include "mainwindow/mainwindow.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QGraphicsLayout>
 #include <QImage>
@@ -22,10 +24,11 @@
 #include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QOpenGLWidget>
 #include <QPushButton>
-#include <QSettings>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSplineSeries>
@@ -156,12 +159,13 @@ private:
 void TestGraphWindow::initTestCase()
 {
     originalPalette = QApplication::palette();
+    // Each window says how its chart is drawn; chartSetup checks that line.
+    QLoggingCategory::setFilterRules(QStringLiteral("tavlin.graph.debug=false"));
 }
 
 void TestGraphWindow::init()
 {
-    QSettings(QString::fromLatin1(AppSettings::organisation),
-              QString::fromLatin1(AppSettings::application)).clear();
+    TestSupport::resetSettings();
 }
 
 void TestGraphWindow::cleanup()
@@ -172,8 +176,8 @@ void TestGraphWindow::cleanup()
 
 void TestGraphWindow::testSignal()
 {
-    // First in this process, so the test signal's clock still stands at 0.
-    QCOMPARE(TestSignalClock::current(), 0);
+    // The clock is the process's: other tests may have moved it already.
+    const qint32 clockStart = TestSignalClock::current();
     Fixture f;
     QVERIFY(!f.main.isReading);
     const qsizetype timersBefore = f.graph->findChildren<QTimer *>().size();
@@ -188,8 +192,8 @@ void TestGraphWindow::testSignal()
         QCOMPARE(points[i].x(), 10.0 * i);
         QVERIFY(points[i].y() >= 0 && points[i].y() <= 49);
     }
-    QCOMPARE(f.graph->plot.timeOffset, qint64(10));
-    QCOMPARE(f.main.sensor1.timeMs, 10 * qint32(points.size()));
+    QCOMPARE(f.graph->plot.timeOffset, qint64(clockStart) + 10);
+    QCOMPARE(f.main.sensor1.timeMs, clockStart + 10 * qint32(points.size()));
     QCOMPARE(f.graph->startStopButton->text(), QStringLiteral("Stop"));
 
     // Off: the ticks stop, reading stays on.
@@ -363,7 +367,12 @@ void TestGraphWindow::portModeRows()
 void TestGraphWindow::chartSetup()
 {
     MainWindow main;
+    const bool openGl = GraphWindow::openGlAvailable();
+    QLoggingCategory::setFilterRules(QStringLiteral("tavlin.graph.debug=true"));
+    QTest::ignoreMessage(QtDebugMsg, openGl ? "Chart drawn through an OpenGL viewport"
+                                            : "No OpenGL context: chart drawn without OpenGL");
     GraphWindow w(&main);
+    QLoggingCategory::setFilterRules(QStringLiteral("tavlin.graph.debug=false"));
     QCOMPARE(w.chart->series(), (QList<QAbstractSeries *>{w.series1, w.series2}));
     QVERIFY(!w.chart->legend()->isVisible());
     QVERIFY(w.chart->isBackgroundVisible());
@@ -411,6 +420,10 @@ void TestGraphWindow::chartSetup()
 void TestGraphWindow::rasterFallbackDrawsTheCurve()
 {
     Fixture f;
+    // Grabbing the widget reads back only the raster viewport; the OpenGL one is drawn and
+    // read back by tst_smoke_x11 on a real X server.
+    if (qobject_cast<QOpenGLWidget *>(f.graph->chartView->viewport()))
+        QSKIP("The chart has an OpenGL viewport here");
     f.graph->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.graph.get()));
     f.graph->thickness1Slider->setValue(6);
@@ -774,30 +787,39 @@ void TestGraphWindow::stoppedReadingKeepsPicture()
 
 void TestGraphWindow::startStopRunsMainToggle()
 {
-#ifdef Q_OS_UNIX
     Fixture f;
+    // The graph's button runs the main window's toggle itself; the main window's button is
+    // not pressed on its behalf.
+    QSignalSpy mainButtonClicks(f.main.startStopButton, &QPushButton::clicked);
+#ifdef Q_OS_UNIX
     // The measurement runs on a pseudo-terminal of our own, never on a port of the machine.
     PtyPair pty;
     QVERIFY(pty.isValid());
-    const PortDescriptions ports{{pty.slavePath(), QString(), QString(), QString(), pty.slavePath()}};
-    f.main.portSettings->setPortSource([ports] { return ports; });
-    f.main.portSettings->refreshPorts();
-    QSignalSpy clicks(f.main.startStopButton, &QPushButton::clicked);
-
+    TestSupport::choosePorts(f.main, pty.slavePath());
     f.graph->startStopButton->click();
-    QCOMPARE(clicks.count(), 1);
     QVERIFY(f.main.isMeasuring);
     QVERIFY(f.main.isReading);
     QCOMPARE(f.graph->startStopButton->text(), QStringLiteral("Stop"));
     QCOMPARE(f.main.startStopButton->text(), QStringLiteral("Stop"));
     f.graph->startStopButton->click();
-    QCOMPARE(clicks.count(), 2);
     QVERIFY(!f.main.isMeasuring);
     QVERIFY(!f.main.isReading);
     QCOMPARE(f.graph->startStopButton->text(), QStringLiteral("Start"));
-#else
-    QSKIP("Needs a pseudo-terminal to measure on");
+    QCOMPARE(f.main.startStopButton->text(), QStringLiteral("Start"));
 #endif
+
+    // A start that cannot open its port warns from the main window and leaves both on "Start".
+    const QString missing = QDir(QDir::tempPath()).filePath(QStringLiteral("tavlin-no-such-port"));
+    TestSupport::choosePorts(f.main, missing);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Failed to open port ")));
+    ModalAnswer answer;
+    f.graph->startStopButton->click();
+    QCOMPARE(answer.titles(), QStringList{QStringLiteral("Error")});
+    QCOMPARE(answer.boxes.constFirst().parent, &f.main);
+    QVERIFY(!f.main.isMeasuring);
+    QCOMPARE(f.graph->startStopButton->text(), QStringLiteral("Start"));
+    QCOMPARE(f.main.startStopButton->text(), QStringLiteral("Start"));
+    QCOMPARE(mainButtonClicks.count(), 0);
 
     // The caption is built from the running flag.
     f.main.isReading = true;

@@ -8,6 +8,7 @@
 #ifdef Q_OS_UNIX
 #include "ptypair.h"
 #endif
+#include "testsupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -36,69 +36,6 @@
 #include <cstring>
 
 namespace {
-
-// A wall clock that only moves when the test moves it.
-struct TestClock
-{
-    QDateTime now{QDate(2024, 3, 5), QTime(14, 2, 3, 120)};
-    DropDetector::Clock function()
-    {
-        return [this] { return now; };
-    }
-    void advance(qint64 ms) { now = now.addMSecs(ms); }
-};
-
-// Answers every message box that opens while it lives, with the given buttons in turn
-// (then OK), and keeps what each box said.
-class MessageBoxAnswerer : public QObject
-{
-public:
-    struct Box
-    {
-        QMessageBox::Icon icon;
-        QString title;
-        QString text;
-    };
-
-    explicit MessageBoxAnswerer(QList<QMessageBox::StandardButton> buttons = {})
-        : answers(std::move(buttons))
-    {
-        timer.setInterval(10);
-        connect(&timer, &QTimer::timeout, this, &MessageBoxAnswerer::answer);
-        timer.start();
-    }
-
-    QStringList titles() const
-    {
-        QStringList list;
-        for (const Box &box : boxes)
-            list << box.title;
-        return list;
-    }
-
-    QList<Box> boxes;
-    // Set when a box lacked the button meant for it.
-    bool missedButton = false;
-
-private:
-    void answer()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        boxes.append(Box{box->icon(), box->windowTitle(), box->text()});
-        const QMessageBox::StandardButton wanted = answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
-        QAbstractButton *button = box->button(wanted);
-        if (!button) {
-            missedButton = true;
-            button = box->buttons().constFirst();
-        }
-        button->click();
-    }
-
-    QTimer timer;
-    QList<QMessageBox::StandardButton> answers;
-};
 
 // "hh:mm:ss.cc" back to milliseconds, or -1.
 qint64 stopwatchMs(const QString &text)
@@ -236,8 +173,7 @@ void TestStoppersWindow::initTestCase()
 
 void TestStoppersWindow::init()
 {
-    QSettings(QString::fromLatin1(AppSettings::organisation),
-              QString::fromLatin1(AppSettings::application)).clear();
+    TestSupport::resetSettings();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
@@ -321,9 +257,8 @@ void TestStoppersWindow::sensitivitySlider_data()
 void TestStoppersWindow::sensitivitySlider()
 {
     QFETCH(int, value);
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
     w.sensitivitySlider->setValue(value);
     QCOMPARE(w.sensitivity(), value);
     QCOMPARE(w.sensitivityLabel->text(), QStringLiteral("Sensitivity: %1 mm").arg(value));
@@ -346,9 +281,9 @@ void TestStoppersWindow::dropsUpdateCounterAndLog()
 {
     QFETCH(int, sensor);
     AppSettings::setUseOneCom(false);
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
+    TestClock &clock = f.clock;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const auto check = [&w, sensor](qint32 mm) { sensor == 1 ? w.checkDrop1(mm) : w.checkDrop2(mm); };
@@ -378,9 +313,9 @@ void TestStoppersWindow::dropsUpdateCounterAndLog()
 
 void TestStoppersWindow::enableCheckOnlySetsTheFlag()
 {
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
+    TestClock &clock = f.clock;
     w.checkDrop1(500);
     w.checkDrop1(400);
     clock.advance(1000);
@@ -406,9 +341,9 @@ void TestStoppersWindow::enableCheckOnlySetsTheFlag()
 void TestStoppersWindow::showStartsStopwatchesAndClearsLogs()
 {
     AppSettings::setUseOneCom(false);
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
+    TestClock &clock = f.clock;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(w.stoper1Timer->isActive());
@@ -436,9 +371,8 @@ void TestStoppersWindow::showStartsStopwatchesAndClearsLogs()
 
 void TestStoppersWindow::restoreInSinglePortModeResetsSensor2()
 {
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     for (const int mm : {500, 400}) {
@@ -472,9 +406,9 @@ void TestStoppersWindow::restoreInSinglePortModeResetsSensor2()
 void TestStoppersWindow::resetStopers()
 {
     AppSettings::setUseOneCom(false);
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
+    TestClock &clock = f.clock;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.sensitivitySlider->setValue(30);
@@ -526,10 +460,9 @@ void TestStoppersWindow::stopwatchKeepsRealTimeWhenLoopBlocked()
 
 void TestStoppersWindow::languageChange()
 {
-    StoppersWindow w(nullptr);
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
     w.sensitivitySlider->setValue(42);
-    TestClock clock;
-    w.setDropClock(clock.function());
     w.checkDrop1(500);
     w.checkDrop1(400);
 
@@ -614,10 +547,9 @@ void TestStoppersWindow::saveIntervals()
     if (!existing.isEmpty())
         writeText(tmp.filePath(existing), previous);
 
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
-    feedExampleDrops(w, clock);
+    StoppersFixture fixture;
+    StoppersWindow &w = fixture.window;
+    feedExampleDrops(w, fixture.clock);
 
     QWidget *askedParent = nullptr;
     QString caption, defaultName, filter;
@@ -629,7 +561,7 @@ void TestStoppersWindow::saveIntervals()
         return chosen.isEmpty() ? QString() : tmp.filePath(chosen);
     });
 
-    MessageBoxAnswerer answerer(answers);
+    ModalAnswer answerer(answers);
     (sensor == 1 ? w.saveIntervals1Button : w.saveIntervals2Button)->click();
 
     QCOMPARE(askedParent, &w);
@@ -642,7 +574,7 @@ void TestStoppersWindow::saveIntervals()
     QCOMPARE(answerer.titles(), boxes);
     const QString target = tmp.filePath(written.isEmpty() ? chosen : written);
     const QString native = QDir::toNativeSeparators(target);
-    for (const MessageBoxAnswerer::Box &box : answerer.boxes) {
+    for (const ModalAnswer::Box &box : answerer.boxes) {
         if (box.title == QLatin1String("Success")) {
             QCOMPARE(box.icon, QMessageBox::Information);
             QCOMPARE(box.text, QStringLiteral("Sensor %1 intervals saved to %2").arg(sensor).arg(native));
@@ -686,14 +618,14 @@ void TestStoppersWindow::saveUnderDecimalCommaLocaleKeepsFourColumns()
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
+    TestClock &clock = f.clock;
     feedExampleDrops(w, clock);
     w.setSaveFileNameProvider([&tmp](QWidget *, const QString &, const QString &, const QString &) {
         return tmp.filePath(QStringLiteral("pl.csv"));
     });
-    MessageBoxAnswerer answerer;
+    ModalAnswer answerer;
     w.saveIntervals1Button->click();
     QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Success")});
     QCOMPARE(withoutTimeStamp(readText(tmp.filePath(QStringLiteral("pl.csv")))),
@@ -710,9 +642,9 @@ void TestStoppersWindow::failedWriteKeepsExistingFile()
     const QByteArray previous("previous export\n");
     writeText(path, previous);
 
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
+    TestClock &clock = f.clock;
     // Enough drops that the export outgrows the cap below.
     for (int i = 0; i < 200; ++i) {
         clock.advance(250);
@@ -724,7 +656,7 @@ void TestStoppersWindow::failedWriteKeepsExistingFile()
         return path;
     });
 
-    MessageBoxAnswerer answerer;
+    ModalAnswer answerer;
     {
         FileSizeLimit limit(2048);
         QVERIFY(limit.isActive());
@@ -749,20 +681,19 @@ void TestStoppersWindow::mainWindowFeedsDrops()
     // Opening the window toggles the measurement. It runs on a pseudo-terminal of our own so
     // that the test never opens a port of the machine; where there is none, the start fails
     // and its warning is answered.
-    MessageBoxAnswerer portMessages;
-    PortDescriptions ports;
+    ModalAnswer portMessages;
+    QString port;
 #ifdef Q_OS_UNIX
     PtyPair pty;
     QVERIFY(pty.isValid());
-    ports.append({pty.slavePath(), QString(), QString(), QString(), pty.slavePath()});
+    port = pty.slavePath();
     const bool canStart = true;
 #else
     const bool canStart = false;
 #endif
     {
         MainWindow main;
-        main.portSettings->setPortSource([ports] { return ports; });
-        main.portSettings->refreshPorts();
+        TestSupport::choosePorts(main, port);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QSignalSpy startStop(main.startStopButton, &QPushButton::clicked);
