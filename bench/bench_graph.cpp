@@ -28,12 +28,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -61,12 +64,17 @@ double msSince(const QElapsedTimer &timer)
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+// The calling thread's CPU time; not a number where the system does not tell.
 double threadCpuSeconds()
 {
+#ifdef Q_OS_LINUX
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+#else
+    return std::numeric_limits<double>::quiet_NaN();
+#endif
 }
 
 enum class Data { Drops, Drift, Noise };
