@@ -8,10 +8,12 @@
 // Prints its figures; asserts nothing.
 
 #include "app/appsettings.h"
+#include "stoppers/durationformat.h"
 #include "stoppers/stopperswindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMap>
 #include <QPaintEvent>
@@ -56,6 +58,8 @@ public:
     };
 
     bool counting = false;
+    // Paint-and-flush passes of the window: each ends in one flush to the screen.
+    qint64 updates = 0;
     QMap<QString, Tally> byWidget;
     Tally total;
     // Paint events of the window itself: what is painted below the children.
@@ -64,6 +68,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (counting && event->type() == QEvent::UpdateRequest && watched == window)
+            ++updates;
         if (counting && event->type() == QEvent::Paint) {
             auto *widget = qobject_cast<QWidget *>(watched);
             if (widget && (widget == window || window->isAncestorOf(widget))) {
@@ -117,8 +123,10 @@ int main(int argc, char **argv)
     const double cpuBefore = threadCpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), &app, &QCoreApplication::quit);
-    app.exec();
+    // A loop of its own: quitting the application would close the window.
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), &loop, &QEventLoop::quit);
+    loop.exec();
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     const double cpu = threadCpuSeconds() - cpuBefore;
     counter.counting = false;
@@ -130,8 +138,10 @@ int main(int argc, char **argv)
                 window.isStoper2Running() ? "running" : "stopped");
     std::printf("GUI thread: %.2f %% of a core (%.3f s CPU)\n", 100.0 * cpu / elapsed, cpu);
     std::printf("display text changes: %.1f per second\n", double(textChanges) / elapsed);
-    std::printf("paint events: %.1f per second, %.0f px painted per second\n",
-                double(counter.total.events) / elapsed, double(counter.total.area) / elapsed);
+    std::printf("paint passes: %.1f per second; paint events: %.1f per second, %.0f px painted "
+                "per second\n",
+                double(counter.updates) / elapsed, double(counter.total.events) / elapsed,
+                double(counter.total.area) / elapsed);
     std::printf("window and central widget: %.1f paint events per second, %.0f px per second\n",
                 double(counter.windowItself.events) / elapsed,
                 double(counter.windowItself.area) / elapsed);
@@ -139,5 +149,44 @@ int main(int argc, char **argv)
         std::printf("  %-22s %8.1f events/s %12.0f px/s\n", qPrintable(it.key()),
                     double(it->events) / elapsed, double(it->area) / elapsed);
     }
+
+    // Closed, the window only hides and its stopwatches go on running.
+    window.hide();
+    {
+        QEventLoop hiddenLoop;
+        QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), &hiddenLoop,
+                           &QEventLoop::quit);
+        const double hiddenCpuBefore = threadCpuSeconds();
+        QElapsedTimer hiddenWall;
+        hiddenWall.start();
+        hiddenLoop.exec();
+        std::printf("closed, stopwatches %s: GUI thread %.2f %% of a core\n",
+                    window.isStoper1Running() && window.isStoper2Running() ? "running" : "stopped",
+                    100.0 * (threadCpuSeconds() - hiddenCpuBefore)
+                        / (double(hiddenWall.nsecsElapsed()) / 1e9));
+    }
+    window.show();
+    QCoreApplication::processEvents();
+
+    // One refresh as the timers cause it, without waiting for them: both displays get a new
+    // text, then what changed is painted and put on the screen at once.
+    window.resetStopers();
+    QCoreApplication::processEvents();
+    constexpr int refreshes = 2000;
+    counter.byWidget.clear();
+    counter.total = {};
+    counter.counting = true;
+    const double refreshCpuBefore = threadCpuSeconds();
+    for (int i = 1; i <= refreshes; ++i) {
+        window.stoper1Display->setText(formatStopwatch(10LL * i));
+        window.stoper2Display->setText(formatStopwatch(10LL * i + 5000));
+        window.stoper1Display->repaint();
+    }
+    const double refreshCpu = threadCpuSeconds() - refreshCpuBefore;
+    counter.counting = false;
+    std::printf("one refresh of both displays, text to screen: %.1f us CPU, %.1f paint events, "
+                "%.0f px painted\n",
+                refreshCpu / refreshes * 1e6, double(counter.total.events) / refreshes,
+                double(counter.total.area) / refreshes);
     return 0;
 }
