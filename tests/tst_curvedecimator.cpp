@@ -36,39 +36,45 @@ double pixelX(const Columns &c, double x)
     return span > 0 ? c.left + (x - c.xMin) * (c.width / span) : c.left;
 }
 
-Extent extentInColumn(const Points &points, const Columns &c, int column)
+// The extents of a polyline in every pixel column from `first` to `last`.
+QList<Extent> extentsInColumns(const Points &points, const Columns &c, int first, int last)
 {
-    Extent extent;
-    const double from = column;
-    const double to = column + 1.0;
+    QList<Extent> extents(last - first + 1);
     // Only what lies inside the plotted range is drawn.
-    const double visibleFrom = std::max(from, c.left);
-    const double visibleTo = std::min(to, c.left + c.width + 1e-9);
-    if (visibleFrom >= visibleTo)
-        return extent;
-    const auto clipped = [&](const QPointF &a, const QPointF &b) {
+    const double visibleFrom = c.left;
+    const double visibleTo = c.left + c.width + 1e-9;
+    const auto addSegment = [&](const QPointF &a, const QPointF &b) {
         const double ax = pixelX(c, a.x());
         const double bx = pixelX(c, b.x());
-        if (ax == bx) {
-            if (ax >= visibleFrom && ax < visibleTo) {
-                extent.add(a.y());
-                extent.add(b.y());
-            }
-            return;
-        }
         const double lo = std::max(std::min(ax, bx), visibleFrom);
         const double hi = std::min(std::max(ax, bx), visibleTo);
-        if (lo > hi || (lo == hi && hi == visibleTo))
+        if (lo > hi)
             return;
-        const auto yAt = [&](double px) { return a.y() + (b.y() - a.y()) * (px - ax) / (bx - ax); };
-        extent.add(yAt(lo));
-        extent.add(yAt(hi));
+        const auto yAt = [&](double px) {
+            return ax == bx ? a.y() : a.y() + (b.y() - a.y()) * (px - ax) / (bx - ax);
+        };
+        for (int column = std::max(first, int(std::floor(lo)));
+             column <= std::min(last, int(std::floor(hi))); ++column) {
+            // The part of the segment inside [column, column + 1).
+            const double from = std::max(lo, double(column));
+            const double to = std::min(hi, column + 1.0);
+            if (from > to || (from == to && to == column + 1.0 && hi > to))
+                continue;
+            Extent &extent = extents[column - first];
+            if (ax == bx) {
+                extent.add(a.y());
+                extent.add(b.y());
+            } else {
+                extent.add(yAt(from));
+                extent.add(yAt(to));
+            }
+        }
     };
     if (points.size() == 1)
-        clipped(points[0], points[0]);
+        addSegment(points[0], points[0]);
     for (qsizetype i = 1; i < points.size(); ++i)
-        clipped(points[i - 1], points[i]);
-    return extent;
+        addSegment(points[i - 1], points[i]);
+    return extents;
 }
 
 // Whether `part` is `whole` with some points left out, the rest in their order.
@@ -178,10 +184,12 @@ void TestCurveDecimator::drawsWhatTheWholeCurveDraws()
     // Every pixel column of the plot shows the same vertical extent, to the last extreme.
     const int firstColumn = int(std::floor(columns.left));
     const int lastColumn = int(std::floor(columns.left + columns.width));
+    const QList<Extent> wholeExtents = extentsInColumns(points, columns, firstColumn, lastColumn);
+    const QList<Extent> thinnedExtents = extentsInColumns(kept, columns, firstColumn, lastColumn);
     int drawnColumns = 0;
     for (int column = firstColumn; column <= lastColumn; ++column) {
-        const Extent whole = extentInColumn(points, columns, column);
-        const Extent thinned = extentInColumn(kept, columns, column);
+        const Extent &whole = wholeExtents[column - firstColumn];
+        const Extent &thinned = thinnedExtents[column - firstColumn];
         QCOMPARE(thinned.empty(), whole.empty());
         if (whole.empty())
             continue;
