@@ -178,23 +178,24 @@ bool StoppersWindow::displaysOnScreen() const
     return isVisible() && !isMinimized();
 }
 
+// A tick refreshes its own stopwatch's display only: the other display and the drop counters
+// change only through drops, resets and the port mode, which refresh them all. Hidden or
+// minimized, nothing needs refreshing; the next show refreshes at once.
 void StoppersWindow::updateStoper1Time()
 {
-    // Hidden or minimized, nothing needs refreshing; the next show refreshes at once.
     if (displaysOnScreen())
-        updateStoperDisplays();
+        stoper1Display->setText(formatStopwatch(stoper1Elapsed()));
 }
 
 void StoppersWindow::updateStoper2Time()
 {
     if (displaysOnScreen())
-        updateStoperDisplays();
+        stoper2Display->setText(formatStopwatch(stoper2Elapsed()));
 }
 
 void StoppersWindow::updateStoperDisplays()
 {
-    // Both timers tick in the same pass of the event loop as a rule; the second refresh finds
-    // the texts as they are, and a text set again unchanged repaints nothing.
+    // A text set again unchanged repaints nothing.
     stoper1Display->setText(formatStopwatch(stoper1Elapsed()));
     stoper2Display->setText(formatStopwatch(stoper2Elapsed()));
     dropCountLabel1->setText(tr("Drops: %1").arg(detector.dropCount(1)));
