@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QIntValidator>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QLineSeries>
 #include <QMenuBar>
 #include <QOpenGLWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -133,6 +135,18 @@ QList<QPair<int, int>> inkExtents(const QImage &image, const QColor &colour)
         extents.append({top, bottom});
     }
     return extents;
+}
+
+// The chart as drawn with the view's render hints, one image pixel per view pixel; painted
+// through QPainter whatever the viewport.
+QImage chartPicture(const GraphWindow &w)
+{
+    QImage image(w.chartView->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHints(w.chartView->renderHints());
+    w.chart->scene()->render(&painter, QRectF(image.rect()), w.chart->geometry());
+    return image;
 }
 
 // The series on the chart drawn with the given pen colour.
@@ -853,10 +867,10 @@ void TestGraphWindow::denseCurvesDrawnThinned()
 
     // The same picture as the whole curve gives: in every pixel column the curve reaches as
     // high and as low, give or take the antialiased edge.
-    const QImage thinned = w.chartView->grab().toImage();
+    const QImage thinned = chartPicture(w);
     w.setCurveThinning(false);
     QCOMPARE(seriesOnChart(w, pen1)->count(), points);
-    const QImage whole = w.chartView->grab().toImage();
+    const QImage whole = chartPicture(w);
     w.setCurveThinning(true);
     const QList<QPair<int, int>> thinnedInk = inkExtents(thinned, pen1);
     const QList<QPair<int, int>> wholeInk = inkExtents(whole, pen1);
