@@ -301,8 +301,9 @@ int main(int argc, char **argv)
 
     std::printf("\n%-8s %6s %6s | %-27s %8s | %7s %8s %6s\n", "curves", "points", "drawn",
                 "tick+repaint ms med/p90/max", "CPU med", "ticks/s", "frames/s", "GUI %");
-    for (const bool decimate : {false, true}) {
-        for (const int points : {100, 10000}) {
+    // Each pair measured back to back, so that other load on the machine weighs on both alike.
+    for (const int points : {100, 10000}) {
+        for (const bool decimate : {false, true}) {
             // Whole curves at 10,000 points take most of a second per tick.
             const int ticks = !decimate && points > 1000 ? 15 : 60;
             const Result r = measure(points, decimate, ticks, seconds);
