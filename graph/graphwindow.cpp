@@ -462,9 +462,11 @@ void GraphWindow::pushSmoothed(int sensor, const CurveDecimator::Columns &column
     const bool nowDense = thinCurves && CurveDecimator::thins(curve.size(), columns);
     QXYSeries *leaving = smoothedOnChart(sensor);
     if (nowDense != dense && chart->series().contains(leaving)) {
-        // Swapped before the new points arrive, so the spline never lays out a dense curve.
+        // Swapped before the new points arrive, and joining the chart empty: the series is laid
+        // out once, with its new points, and a spline never with a dense curve.
         QXYSeries *coming = nowDense ? static_cast<QXYSeries *>(lines) : spline;
         chart->removeSeries(leaving);
+        coming->clear();
         chart->addSeries(coming);
         coming->attachAxis(axisX);
         coming->attachAxis(axisY);
