@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHash>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -32,7 +33,9 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -62,6 +65,33 @@ void writeText(const QString &path, const QByteArray &bytes)
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
 }
+
+// Counts the paint events each widget of one window receives while it is switched on.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *watchedWindow)
+        : window(watchedWindow)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool counting = false;
+    QHash<QWidget *, int> paints;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (counting && event->type() == QEvent::Paint && widget
+            && (widget == window || window->isAncestorOf(widget)))
+            ++paints[widget];
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *window;
+};
 
 QGroupBox *sensor1Panel(StoppersWindow &w)
 {
@@ -157,6 +187,10 @@ private Q_SLOTS:
     void restoreInSinglePortModeResetsSensor2();
     void resetStopers();
     void stopwatchKeepsRealTimeWhenLoopBlocked();
+    void displaysRepaintAlone();
+    void displaysLookLikeLineEdits_data();
+    void displaysLookLikeLineEdits();
+    void displaysCatchUpWhenShownAgain();
     void languageChange();
     void saveIntervals_data();
     void saveIntervals();
@@ -456,6 +490,129 @@ void TestStoppersWindow::stopwatchKeepsRealTimeWhenLoopBlocked()
     const qint64 shown = stopwatchMs(w.stoper1Display->text());
     QVERIFY2(shown >= 500, qPrintable(w.stoper1Display->text()));
     QVERIFY(w.stoper1Elapsed() >= 500);
+}
+
+void TestStoppersWindow::displaysRepaintAlone()
+{
+    AppSettings::setUseOneCom(false);
+    StoppersWindow w(nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(100);
+
+    // Both stopwatches running: the displays change every 10 ms and nothing else is painted,
+    // neither the panels and window beneath them nor any other widget.
+    PaintCounter counter(&w);
+    counter.counting = true;
+    QTest::qWait(300);
+    counter.counting = false;
+    QVERIFY2(counter.paints.value(w.stoper1Display) >= 5,
+             qPrintable(QString::number(counter.paints.value(w.stoper1Display))));
+    QVERIFY(counter.paints.value(w.stoper2Display) >= 5);
+    QStringList others;
+    for (auto it = counter.paints.cbegin(); it != counter.paints.cend(); ++it) {
+        if (it.key() != w.stoper1Display && it.key() != w.stoper2Display)
+            others << QString::fromLatin1(it.key()->metaObject()->className());
+    }
+    QVERIFY2(others.isEmpty(), qPrintable(others.join(QStringLiteral(", "))));
+
+    // A refresh that changes no text paints nothing.
+    w.resetStopers();
+    QTest::qWait(50);
+    counter.paints.clear();
+    counter.counting = true;
+    for (int i = 0; i < 5; ++i) {
+        w.updateStoperDisplays();
+        QCoreApplication::processEvents();
+    }
+    counter.counting = false;
+    QVERIFY(counter.paints.isEmpty());
+}
+
+void TestStoppersWindow::displaysLookLikeLineEdits_data()
+{
+    QTest::addColumn<int>("windowLightness"); // 0 keeps the palette the window opened with
+    QTest::addColumn<int>("width");           // of the window; 0 keeps the size it opened with
+
+    QTest::newRow("as opened") << 0 << 0;
+    // Changed after the display has drawn itself once.
+    QTest::newRow("switched to dark") << 40 << 0;
+    QTest::newRow("switched to light") << 245 << 0;
+    QTest::newRow("window widened") << 0 << 900;
+}
+
+void TestStoppersWindow::displaysLookLikeLineEdits()
+{
+    QFETCH(int, windowLightness);
+    QFETCH(int, width);
+    const QPalette original = QApplication::palette();
+
+    AppSettings::setUseOneCom(false);
+    StoppersWindow w(nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resetStopers(); // the texts hold still
+    w.stoper1Display->setText(QStringLiteral("12:34:56.78"));
+    QTest::qWait(50);
+    w.grab();
+    if (windowLightness > 0) {
+        QPalette palette = original;
+        const bool dark = windowLightness < 128;
+        palette.setColor(QPalette::Window, QColor::fromHsl(0, 0, windowLightness));
+        palette.setColor(QPalette::Base, QColor::fromHsl(0, 0, dark ? 20 : 255));
+        palette.setColor(QPalette::Text, QColor::fromHsl(0, 0, dark ? 230 : 0));
+        QApplication::setPalette(palette);
+    }
+    if (width > 0)
+        w.resize(width, w.height());
+    QTest::qWait(50);
+
+    // The window as it is, then with a plain line edit of the same kind in the display's place.
+    const QRect place = w.stoper1Display->geometry();
+    const QRect inWindow(w.stoper1Display->mapTo(&w, QPoint(0, 0)), place.size());
+    const QImage display = w.grab(inWindow).toImage();
+    QLineEdit plain(w.stoper1Display->text(), w.stoper1Display->parentWidget());
+    plain.setReadOnly(true);
+    plain.setAlignment(w.stoper1Display->alignment());
+    plain.setGeometry(place);
+    w.stoper1Display->hide();
+    plain.show();
+    QTest::qWait(50);
+    const QImage reference = w.grab(inWindow).toImage();
+    QApplication::setPalette(original);
+
+    QCOMPARE(display.size(), reference.size());
+    int differing = 0;
+    int worst = 0;
+    for (int y = 0; y < display.height(); ++y) {
+        for (int x = 0; x < display.width(); ++x) {
+            const QColor a = display.pixelColor(x, y);
+            const QColor b = reference.pixelColor(x, y);
+            const int delta = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                        std::abs(a.blue() - b.blue())});
+            worst = std::max(worst, delta);
+            // Antialiased edges come out of a pixmap rounded a little differently.
+            differing += delta > 2;
+        }
+    }
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, by up to %2")
+                                            .arg(differing)
+                                            .arg(worst)));
+}
+
+void TestStoppersWindow::displaysCatchUpWhenShownAgain()
+{
+    StoppersWindow w(nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(50);
+    QVERIFY(w.close());
+    QTest::qWait(300);
+    // Shown again, the display has the time at once, before any tick.
+    const qint64 before = w.stoper1Elapsed();
+    w.show();
+    const qint64 shown = stopwatchMs(w.stoper1Display->text());
+    QVERIFY2(shown >= before - 10 && before >= 300, qPrintable(w.stoper1Display->text()));
 }
 
 void TestStoppersWindow::languageChange()
