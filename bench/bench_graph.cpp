@@ -1,6 +1,16 @@
-// One graph tick at 10,000 points in dual-port mode with smoothing 10: the data update
-// (samples, trimming, smoothing, axis ranges, handing the curves to the chart) and the repaint
-// of the chart view, drawn offscreen. Prints its figures; asserts nothing.
+// What a graph tick costs, side by side for curves handed to the chart whole (every sample,
+// as the window used to do) and thinned to the plot's pixel columns (setCurveThinning):
+//  - the tick including the repaint of the chart view, at 100 and at 10,000 points, dual-port,
+//    smoothing on at its default;
+//  - how many ticks per second the window keeps at the default 100 ms recording period when
+//    the event loop runs it, how many frames it paints, and the GUI thread's CPU share.
+//
+// Usage: bench_graph [seconds per rate run=5] [drops|drift|noise]
+//
+// The viewport is whatever the window picks: OpenGL where a context can be made (under
+// `xvfb-run -a` with QT_QPA_PLATFORM=xcb, Mesa's software renderer), raster otherwise (the
+// offscreen platform, the default here). Prints its figures; asserts nothing.
+
 #include "app/appsettings.h"
 #include "graph/graphmodel.h"
 #include "graph/graphwindow.h"
@@ -8,19 +18,26 @@
 
 #include <QApplication>
 #include <QChartView>
+#include <QCheckBox>
 #include <QElapsedTimer>
-#include <QImage>
+#include <QEventLoop>
 #include <QLineSeries>
-#include <QPainter>
+#include <QOpenGLWidget>
 #include <QSlider>
 #include <QSplineSeries>
-#include <QValueAxis>
-#include <QCheckBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
+
 #include <algorithm>
+#include <cmath>
+#include <chrono>
 #include <cstdio>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -42,176 +59,269 @@ Stats summarise(std::vector<double> samples)
     return s;
 }
 
-void print(const char *what, const Stats &s)
-{
-    std::printf("%-46s median %8.3f ms   p90 %8.3f ms   max %8.3f ms\n", what, s.median, s.p90, s.max);
-}
-
 double msSince(const QElapsedTimer &timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+// The calling thread's CPU time; not a number where the system does not tell.
+double threadCpuSeconds()
+{
+#ifdef Q_OS_LINUX
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+#else
+    return std::numeric_limits<double>::quiet_NaN();
+#endif
+}
+
+enum class Data { Drops, Drift, Noise };
+Data data = Data::Drops;
+
+// "drops" (the default): an object that drops by 100 mm every half second (five samples at the
+// default period) and is put back every 3.5 s, with a few millimetres of noise. At 10,000
+// points a drop is a fraction of a pixel wide and the curves are solid bands.
+// "drift": a distance that wanders slowly over 200 mm, with the same noise: a line at any limit.
+// "noise": every sample anywhere from 400 to 999 mm, the hardest case for everything.
 qint32 distance(int i, int phase)
 {
-    return 400 + (i * 7919 + phase) % 600;
+    const int scatter = (i * 7919 + phase) % 600;
+    switch (data) {
+    case Data::Noise:
+        return 400 + scatter;
+    case Data::Drift:
+        return 800 - phase + qRound(100.0 * std::sin((i + phase) / 700.0)) + scatter % 7 - 3;
+    case Data::Drops:
+        break;
+    }
+    return 1000 - phase - 100 * ((i / 5) % 7) + scatter % 7 - 3;
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+struct Result
+{
+    Stats tick;
+    double cpuMedian = 0;
+    int pointsPerCurve = 0;
+    int drawnPerCurve = 0;
+    double ticksPerSecond = 0;
+    double framesPerSecond = 0;
+    double cpuShare = 0;
+};
+
+// A graph window at `points` points per curve, dual-port, smoothing on, shown at its default
+// size, its curves already full.
+class Rig
+{
+public:
+    Rig(int points, bool decimate)
+        : graph(std::make_unique<GraphWindow>(&main))
+    {
+        graph->updateTimer->stop();
+        graph->setCurveThinning(decimate);
+        graph->show();
+        settle();
+        graph->pointsSlider->setValue(points);
+        graph->smoothCheck->setChecked(true);
+        main.isReading = true;
+        // The samples go straight into the model; the chart gets them with the last tick.
+        for (int k = 0; k < points - 1; ++k) {
+            feed();
+            GraphInput input;
+            input.isReading = true;
+            input.dualMode = true;
+            input.time1 = main.sensor1.timeMs;
+            input.distance1 = main.sensor1.distanceMm;
+            input.distance2 = main.sensor2.distanceMm;
+            graph->plot.update(input);
+        }
+        feed();
+        graph->updateGraph();
+        settle();
+    }
+
+    void feed()
+    {
+        main.sensor1.timeMs = 100 * sample;
+        main.sensor1.distanceMm = distance(sample, 0);
+        main.sensor2.distanceMm = distance(sample, 311);
+        ++sample;
+    }
+
+    static void settle()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    struct TickCost
+    {
+        double wallMs = 0;
+        double cpuMs = 0;
+    };
+
+    // One tick and everything the event loop does for it before the next: the chart's layout
+    // and the repaint of the chart view, drawn and put on the screen. Wall-clock time, and the
+    // GUI thread's own CPU time, which other load on the machine does not inflate (a software
+    // OpenGL renderer draws in threads of its own, though: there wall-clock time tells).
+    TickCost tick()
+    {
+        feed();
+        PaintCounter paints;
+        graph->chartView->viewport()->installEventFilter(&paints);
+        const double cpuBefore = threadCpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        graph->updateGraph();
+        QCoreApplication::sendPostedEvents();
+        if (paints.paints == 0)
+            graph->chartView->viewport()->repaint();
+        TickCost cost;
+        cost.wallMs = msSince(timer);
+        cost.cpuMs = (threadCpuSeconds() - cpuBefore) * 1000.0;
+        graph->chartView->viewport()->removeEventFilter(&paints);
+        return cost;
+    }
+
+    MainWindow main;
+    std::unique_ptr<GraphWindow> graph;
+    int sample = 0;
+};
+
+Result measure(int points, bool decimate, int ticks, double seconds)
+{
+    Result result;
+    Rig rig(points, decimate);
+    std::vector<double> samples;
+    std::vector<double> cpu;
+    for (int k = 0; k < ticks; ++k) {
+        const Rig::TickCost cost = rig.tick();
+        samples.push_back(cost.wallMs);
+        cpu.push_back(cost.cpuMs);
+    }
+    result.tick = summarise(samples);
+    result.cpuMedian = summarise(cpu).median;
+    result.pointsPerCurve = int(rig.graph->plot.displayed1().size());
+    result.drawnPerCurve = int(rig.graph->plot.smoothingEnabled ? rig.graph->smoothSeries1->count()
+                                                               : rig.graph->series1->count());
+
+    // The window's own timer at the default period, the readings moving on every tick.
+    PaintCounter frames;
+    rig.graph->chartView->viewport()->installEventFilter(&frames);
+    int ticked = 0;
+    QObject::connect(rig.graph->updateTimer, &QTimer::timeout, &frames, [&rig, &ticked] {
+        rig.feed();
+        ++ticked;
+    });
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), &loop, &QEventLoop::quit);
+    const double cpuBefore = threadCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    rig.graph->updateTimer->start(std::chrono::milliseconds(rig.graph->periodSlider->value()));
+    loop.exec();
+    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+    result.cpuShare = 100.0 * (threadCpuSeconds() - cpuBefore) / elapsed;
+    result.ticksPerSecond = ticked / elapsed;
+    result.framesPerSecond = frames.paints / elapsed;
+    rig.graph->updateTimer->stop();
+    rig.graph->chartView->viewport()->removeEventFilter(&frames);
+    return result;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Offscreen and with a settings store of its own: never touches the user's settings.
+    // Offscreen unless told otherwise, and with a settings store of its own: never touches the
+    // user's settings.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 5.0;
+    const QString dataName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("drops");
+    if (dataName == QLatin1String("drift"))
+        data = Data::Drift;
+    else if (dataName == QLatin1String("noise"))
+        data = Data::Noise;
     AppSettings::setUseOneCom(false);
 
-    constexpr int points = 10000;
-    constexpr int measured = 100;
-
-    // The model alone: what a tick costs before Qt Charts sees the curves.
+    // The model alone: what a tick costs before the chart sees the curves.
     {
         GraphModel model;
-        model.pointsLimit = points;
+        model.pointsLimit = 10000;
         model.smoothingEnabled = true;
-        model.smoothing = 10;
         GraphInput input;
         input.isReading = true;
         input.dualMode = true;
-        int i = 0;
-        for (; i < points; ++i) {
-            input.time1 = 100 * i;
-            input.distance1 = distance(i, 0);
-            input.distance2 = distance(i, 311);
-            model.update(input);
-        }
         std::vector<double> samples;
-        for (int k = 0; k < measured; ++k, ++i) {
+        for (int i = 0; i < 10100; ++i) {
             input.time1 = 100 * i;
             input.distance1 = distance(i, 0);
             input.distance2 = distance(i, 311);
             QElapsedTimer timer;
             timer.start();
             model.update(input);
-            samples.push_back(msSince(timer));
+            if (i >= 10000)
+                samples.push_back(msSince(timer));
         }
-        print("model tick (append, trim, smooth, ranges)", summarise(samples));
+        const Stats s = summarise(samples);
+        std::printf("model tick at 10000 points, dual, smoothing 5: median %.3f ms, max %.3f ms\n",
+                    s.median, s.max);
     }
 
-    MainWindow main;
-    GraphWindow graph(&main);
-    graph.updateTimer->stop();
-    graph.resize(830, 829);
-    graph.show();
-    QCoreApplication::processEvents();
-    std::printf("viewport: %s\n", GraphWindow::openGlAvailable() ? "OpenGL" : "raster (no OpenGL context)");
-
-    graph.pointsSlider->setValue(points);
-    graph.smoothingSlider->setValue(10);
-    main.isReading = true;
-    int i = 0;
-    const auto feed = [&] {
-        main.sensor1.timeMs = 100 * i;
-        main.sensor1.distanceMm = distance(i, 0);
-        main.sensor2.distanceMm = distance(i, 311);
-        ++i;
-    };
-    // What the window's own tick hands the model for the main window's current readings.
-    const auto currentInput = [&main] {
-        GraphInput input;
-        input.isReading = true;
-        input.dualMode = true;
-        input.time1 = main.sensor1.timeMs;
-        input.distance1 = main.sensor1.distanceMm;
-        input.distance2 = main.sensor2.distanceMm;
-        return input;
-    };
-    // Fill the samples straight through the model; the chart gets them with the last tick.
-    for (; i < points - 1;) {
-        feed();
-        graph.plot.update(currentInput());
-    }
-    feed();
-    graph.updateGraph();
-    graph.smoothCheck->setChecked(true);
-
-    // Where a tick's time goes when the chart takes each change as it comes: both curves are
-    // laid out again by the new points and by each of the two axis changes.
     {
-        std::vector<double> model, replaceRaw, replaceSmooth, rangeX, rangeY;
-        for (int k = 0; k < 20; ++k) {
-            feed();
-            const GraphInput input = currentInput();
-            QElapsedTimer timer;
-            timer.start();
-            const GraphChange change = graph.plot.update(input);
-            model.push_back(msSince(timer));
-            timer.restart();
-            graph.series1->replace(graph.plot.raw1());
-            graph.series2->replace(graph.plot.raw2());
-            replaceRaw.push_back(msSince(timer));
-            timer.restart();
-            graph.smoothSeries1->replace(graph.plot.smooth1());
-            graph.smoothSeries2->replace(graph.plot.smooth2());
-            replaceSmooth.push_back(msSince(timer));
-            timer.restart();
-            graph.axisX->setRange(change.xRange->min, change.xRange->max);
-            rangeX.push_back(msSince(timer));
-            timer.restart();
-            graph.axisY->setRange(change.yRange->min, change.yRange->max);
-            rangeY.push_back(msSince(timer));
-        }
-        std::vector<double> settings;
-        for (int k = 0; k < 20; ++k) {
-            QElapsedTimer timer;
-            timer.start();
-            const bool single = AppSettings::useOneCom();
-            settings.push_back(msSince(timer));
-            if (single)
-                std::printf("unexpected single-port mode\n");
-        }
-        print("  step: port mode from the settings store", summarise(settings));
-        print("  step: model update", summarise(model));
-        print("  step: replace raw pair (off the chart)", summarise(replaceRaw));
-        print("  step: replace smoothed pair (on the chart)", summarise(replaceSmooth));
-        print("  step: X axis range", summarise(rangeX));
-        print("  step: Y axis range", summarise(rangeY));
+        MainWindow main;
+        GraphWindow probe(&main);
+        const bool gl = qobject_cast<QOpenGLWidget *>(probe.chartView->viewport()) != nullptr;
+        std::printf("platform %s, viewport %s, window %dx%d, data %s\n",
+                    qPrintable(QGuiApplication::platformName()), gl ? "OpenGL" : "raster",
+                    probe.width(), probe.height(), qPrintable(dataName));
     }
 
-    QImage image(graph.chartView->size(), QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> update;
-    std::vector<double> repaint;
-    for (int k = 0; k < measured; ++k) {
-        feed();
-        QElapsedTimer timer;
-        timer.start();
-        graph.updateGraph();
-        update.push_back(msSince(timer));
-
-        timer.restart();
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        graph.chartView->render(&painter);
-        painter.end();
-        repaint.push_back(msSince(timer));
+    std::printf("\n%-8s %6s %6s | %-27s %8s | %7s %8s %6s\n", "curves", "points", "drawn",
+                "tick+repaint ms med/p90/max", "CPU med", "ticks/s", "frames/s", "GUI %");
+    // Each pair measured back to back, so that other load on the machine weighs on both alike.
+    for (const int points : {100, 10000}) {
+        for (const bool decimate : {false, true}) {
+            // Whole curves at 10,000 points take most of a second per tick.
+            const int ticks = !decimate && points > 1000 ? 15 : 60;
+            const Result r = measure(points, decimate, ticks, seconds);
+            std::printf("%-8s %6d %6d | %8.1f %8.1f %8.1f  %8.1f | %7.2f %8.2f %6.1f\n",
+                        decimate ? "thinned" : "whole", r.pointsPerCurve, r.drawnPerCurve,
+                        r.tick.median, r.tick.p90, r.tick.max, r.cpuMedian, r.ticksPerSecond,
+                        r.framesPerSecond, r.cpuShare);
+        }
     }
-    std::printf("curves: %d raw + %d smoothed points per sensor\n", int(graph.series1->count()),
-                int(graph.smoothSeries1->count()));
-    print("updateGraph at 10000 points, dual, smoothing 10", summarise(update));
-    print("repaint of the chart view (offscreen)", summarise(repaint));
 
     // Lowering the limit: the next tick trims to 10 in one step.
-    graph.pointsSlider->setValue(10);
-    feed();
-    QElapsedTimer timer;
-    timer.start();
-    graph.updateGraph();
-    const double lowering = msSince(timer);
-    std::printf("tick after lowering the limit 10000 -> 10: %.3f ms, curves now %d and %d points\n",
-                lowering, int(graph.series1->count()), int(graph.series2->count()));
-    graph.close();
+    {
+        Rig rig(10000, true);
+        rig.graph->pointsSlider->setValue(10);
+        const double lowering = rig.tick().wallMs;
+        std::printf("\ntick after lowering the limit 10000 -> 10: %.1f ms, curves now %d and %d "
+                    "points\n",
+                    lowering, int(rig.graph->plot.raw1().size()), int(rig.graph->plot.raw2().size()));
+    }
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -33,6 +34,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <utility>
+
+Q_LOGGING_CATEGORY(graphLog, "tavlin.graph")
 
 namespace {
 
@@ -110,6 +113,15 @@ GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
     , ui(new FormSkeleton)
     , mainWindow(mainWindowArg)
 {
+    // Before the first chart: Qt Charts measures label text with a function-local static text
+    // item, built with the first chart. Once the OpenGL viewport has drawn, the font engines
+    // that item holds carry OpenGL glyph caches, which are destroyed only by the exit handlers
+    // after main() has returned, and their destructors ask for the current OpenGL context. Qt
+    // keeps that in a per-thread store that is itself a lazily built static: asking now builds
+    // it before the text item, so the exit handlers destroy it after the text item instead of
+    // before it (a null dereference, exit status 139 under X11).
+    QOpenGLContext::currentContext();
+
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("GraphWindow"));
     resize(830, 829);
@@ -184,12 +196,17 @@ GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
     buildControls(frameLayout);
     smoothSeries1 = new QSplineSeries;
     smoothSeries2 = new QSplineSeries;
+    denseSmooth1 = new QLineSeries;
+    denseSmooth2 = new QLineSeries;
 
     // Without a usable context an OpenGL viewport stays black or aborts; keep the raster one.
     if (openGlAvailable()) {
         auto *viewport = new QOpenGLWidget;
         viewport->setFormat(chartSurfaceFormat());
         chartView->setViewport(viewport);
+        qCDebug(graphLog) << "Chart drawn through an OpenGL viewport";
+    } else {
+        qCDebug(graphLog) << "No OpenGL context: chart drawn without OpenGL";
     }
 
     updateTimer = new QTimer(this);
@@ -201,17 +218,24 @@ GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
     thickness2Row->setVisible(!singlePort);
     showSeries2Check->setVisible(!singlePort);
 
+    // The thinned curves depend on the plot's width; the chart lays itself out after the event
+    // that changed it, so the curves follow once that is done.
+    connect(chart, &QChart::plotAreaChanged, this, &GraphWindow::onPlotAreaChanged,
+            Qt::QueuedConnection);
+
     updateTimer->start(std::chrono::milliseconds(periodSlider->value()));
     QTimer::singleShot(0, this, &GraphWindow::applyChartTheme);
 }
 
 GraphWindow::~GraphWindow()
 {
-    // The chart owns the attached pair; the detached pair is ours.
+    // The chart owns the attached pair; the detached series are ours.
     const QList<QAbstractSeries *> attached = chart->series();
     for (QXYSeries *series : {static_cast<QXYSeries *>(series1), static_cast<QXYSeries *>(series2),
                               static_cast<QXYSeries *>(smoothSeries1),
-                              static_cast<QXYSeries *>(smoothSeries2)}) {
+                              static_cast<QXYSeries *>(smoothSeries2),
+                              static_cast<QXYSeries *>(denseSmooth1),
+                              static_cast<QXYSeries *>(denseSmooth2)}) {
         if (!attached.contains(series))
             delete series;
     }
@@ -368,12 +392,19 @@ void GraphWindow::connectControls()
 
 QXYSeries *GraphWindow::displayedSeries1() const
 {
-    return plot.smoothingEnabled ? static_cast<QXYSeries *>(smoothSeries1) : series1;
+    return plot.smoothingEnabled ? smoothedOnChart(1) : series1;
 }
 
 QXYSeries *GraphWindow::displayedSeries2() const
 {
-    return plot.smoothingEnabled ? static_cast<QXYSeries *>(smoothSeries2) : series2;
+    return plot.smoothingEnabled ? smoothedOnChart(2) : series2;
+}
+
+QXYSeries *GraphWindow::smoothedOnChart(int sensor) const
+{
+    if (sensor == 1)
+        return smooth1IsDense ? static_cast<QXYSeries *>(denseSmooth1) : smoothSeries1;
+    return smooth2IsDense ? static_cast<QXYSeries *>(denseSmooth2) : smoothSeries2;
 }
 
 void GraphWindow::setFixedYRange(int top)
@@ -385,8 +416,7 @@ void GraphWindow::onStartStopClicked()
 {
     if (!mainWindow)
         return;
-    // The main window's own button runs the measurement toggle, so both stay in step.
-    mainWindow->startStopButton->click();
+    mainWindow->toggleMeasurement();
     startStopButton->setText(mainWindow->isReading ? tr("Stop") : tr("Start"));
 }
 
@@ -425,14 +455,77 @@ void GraphWindow::updateGraph()
 void GraphWindow::pushToSeries(const GraphChange &change)
 {
     // One replace per curve: the chart rebuilds each curve once, however many points moved.
+    const CurveDecimator::Columns columns = plotColumns();
     if (change.raw1)
-        series1->replace(plot.raw1());
+        series1->replace(shown(plot.raw1(), columns));
     if (change.raw2)
-        series2->replace(plot.raw2());
+        series2->replace(shown(plot.raw2(), columns));
     if (change.smooth1)
-        smoothSeries1->replace(plot.smooth1());
+        pushSmoothed(1, columns);
     if (change.smooth2)
-        smoothSeries2->replace(plot.smooth2());
+        pushSmoothed(2, columns);
+}
+
+void GraphWindow::pushSmoothed(int sensor, const CurveDecimator::Columns &columns)
+{
+    const QList<QPointF> &curve = sensor == 1 ? plot.smooth1() : plot.smooth2();
+    QSplineSeries *spline = sensor == 1 ? smoothSeries1 : smoothSeries2;
+    QLineSeries *lines = sensor == 1 ? denseSmooth1 : denseSmooth2;
+    bool &dense = sensor == 1 ? smooth1IsDense : smooth2IsDense;
+
+    const bool nowDense = thinCurves && CurveDecimator::thins(curve.size(), columns);
+    QXYSeries *leaving = smoothedOnChart(sensor);
+    if (nowDense != dense && chart->series().contains(leaving)) {
+        // Swapped before the new points arrive, and joining the chart empty: the series is laid
+        // out once, with its new points, and a spline never with a dense curve.
+        QXYSeries *coming = nowDense ? static_cast<QXYSeries *>(lines) : spline;
+        chart->removeSeries(leaving);
+        coming->clear();
+        chart->addSeries(coming);
+        coming->attachAxis(axisX);
+        coming->attachAxis(axisY);
+        coming->setVisible(sensor == 1 ? showSeries1 : showSeries2);
+    }
+    dense = nowDense;
+    // Both hold the same points; the one off the chart costs nothing to fill.
+    const QList<QPointF> points = shown(curve, columns);
+    spline->replace(points);
+    lines->replace(points);
+}
+
+CurveDecimator::Columns GraphWindow::plotColumns() const
+{
+    // Where the chart draws the X range, in the viewport's device pixels.
+    const qreal ratio = chartView->viewport()->devicePixelRatioF();
+    const QRectF area = chart->plotArea();
+    return CurveDecimator::Columns{axisX->min(), axisX->max(), area.left() * ratio,
+                                   area.width() * ratio};
+}
+
+QList<QPointF> GraphWindow::shown(const QList<QPointF> &points,
+                                  const CurveDecimator::Columns &columns) const
+{
+    return thinCurves ? CurveDecimator::decimate(points, columns) : points;
+}
+
+void GraphWindow::pushAllSeries()
+{
+    GraphChange all;
+    all.raw1 = all.raw2 = all.smooth1 = all.smooth2 = true;
+    pushToSeries(all);
+}
+
+void GraphWindow::setCurveThinning(bool on)
+{
+    thinCurves = on;
+    pushAllSeries();
+}
+
+void GraphWindow::onPlotAreaChanged()
+{
+    // Whole curves do not depend on the plot's size.
+    if (thinCurves)
+        pushAllSeries();
 }
 
 void GraphWindow::clearGraph()
@@ -455,13 +548,13 @@ void GraphWindow::onSmoothToggled(bool checked)
     smoothingSlider->setEnabled(checked);
     smoothingEdit->setEnabled(checked);
 
+    if (checked)
+        rebuildSmoothedSeries();
     QXYSeries *leaving1 = series1;
     QXYSeries *leaving2 = series2;
-    QXYSeries *coming1 = smoothSeries1;
-    QXYSeries *coming2 = smoothSeries2;
-    if (checked) {
-        rebuildSmoothedSeries();
-    } else {
+    QXYSeries *coming1 = smoothedOnChart(1);
+    QXYSeries *coming2 = smoothedOnChart(2);
+    if (!checked) {
         std::swap(leaving1, coming1);
         std::swap(leaving2, coming2);
     }
@@ -521,6 +614,8 @@ void GraphWindow::applyChartTheme()
         series2->setPen(curvePen(0, 150, 0, lineThickness2));
         smoothSeries2->setPen(curvePen(180, 0, 180, lineThickness2));
     }
+    denseSmooth1->setPen(smoothSeries1->pen());
+    denseSmooth2->setPen(smoothSeries2->pen());
 
     chart->update();
     if (QGraphicsScene *scene = chart->scene())

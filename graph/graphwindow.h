@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graph/curvedecimator.h"
 #include "graph/graphmodel.h"
 
 #include <QMainWindow>
@@ -35,6 +36,12 @@ public:
     // one the chart keeps the default raster viewport.
     static bool openGlAvailable();
 
+    // On (the default), a curve with more points than the plot has pixel columns reaches the
+    // chart thinned to what those columns can show (CurveDecimator); off, every point goes to
+    // the chart. Off only serves to compare the two.
+    void setCurveThinning(bool on);
+    bool curveThinning() const { return thinCurves; }
+
     bool testSignalActive = false;
 
     // The widgets every window of this kind starts from.
@@ -63,6 +70,12 @@ private:
     void onStartStopClicked();
     void setFixedYRange(int top);
     void pushToSeries(const GraphChange &change);
+    void pushAllSeries();
+    void pushSmoothed(int sensor, const CurveDecimator::Columns &columns);
+    void onPlotAreaChanged();
+    CurveDecimator::Columns plotColumns() const;
+    QList<QPointF> shown(const QList<QPointF> &points, const CurveDecimator::Columns &columns) const;
+    QXYSeries *smoothedOnChart(int sensor) const;
     void startTestSignal();
     void onTestSignalTick();
     QXYSeries *displayedSeries1() const;
@@ -70,6 +83,16 @@ private:
 
     FormSkeleton *ui = nullptr;
     QPointer<QTimer> testSignalTimer;
+
+    // A smoothed curve with more points than the plot has pixel columns is drawn with straight
+    // segments through its thinned points: these take the spline's place on the chart while
+    // that lasts. A spline through points less than a pixel apart looks no different, but the
+    // chart fills a spline's whole outline at once, which for a dense curve takes seconds.
+    QLineSeries *denseSmooth1 = nullptr;
+    QLineSeries *denseSmooth2 = nullptr;
+    bool smooth1IsDense = false;
+    bool smooth2IsDense = false;
+    bool thinCurves = true;
 
 public:
     QPointer<MainWindow> mainWindow;
@@ -87,7 +110,8 @@ public:
     qint32 lineThickness2 = 3;
 
     // Samples, time base, point limit, smoothing and Y mode (autoScroll, pointsLimit,
-    // smoothingEnabled, fixedYRange, useAbsoluteTime, timeOffset).
+    // smoothingEnabled, fixedYRange, useAbsoluteTime, timeOffset). The samples themselves live
+    // here; the series hold what is drawn of them.
     GraphModel plot;
 
     QChartView *chartView = nullptr;

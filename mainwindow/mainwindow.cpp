@@ -158,6 +158,18 @@ MainWindow::MainWindow(QWidget *parent)
     captionLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     captionLabel->setFixedHeight(captionLabel->sizeHint().height());
     mainLayout->addWidget(captionLabel);
+
+    // The status bar carries port news only: it shows with the news and goes with it. A
+    // return is news for a while; a port that is away stays on show until it is back.
+    statusBar()->hide();
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString &text) {
+        if (!text.isEmpty())
+            return;
+        if (lostPorts.isEmpty())
+            setPortStatusVisible(false);
+        else
+            showPortStatus(QString());
+    });
 }
 
 MainWindow::~MainWindow()
@@ -602,9 +614,30 @@ void MainWindow::showPortStatus(const QString &event)
     if (!event.isEmpty())
         parts.append(event);
     parts.append(lostPorts.values());
-    const bool transient = lostPorts.isEmpty();
+    setPortStatusVisible(true);
     statusBar()->showMessage(parts.join(QLatin1String("  |  ")),
-                             transient ? int(reconnectedMessageTime.count()) : 0);
+                             event.isEmpty() ? 0 : int(reconnectedMessageTime.count()));
+}
+
+void MainWindow::setPortStatusVisible(bool visible)
+{
+    QStatusBar *bar = statusBar();
+    if (bar->isHidden() != visible)
+        return;
+    if (visible) {
+        heightWithoutStatus = height();
+        bar->show();
+        return;
+    }
+    const int grownBy = height() - heightWithoutStatus;
+    bar->hide();
+    // The window's minimum height still counts the bar until its layout has been redone.
+    layout()->activate();
+    // A window at its smallest had to grow to make room for the bar; it gets that height
+    // back. A window enlarged by more than the bar has been resized by the user and stays.
+    if (grownBy > 0 && grownBy <= bar->height()
+        && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        resize(width(), heightWithoutStatus);
 }
 
 void MainWindow::setMenuMeasurementRunning(bool running)

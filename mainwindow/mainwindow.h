@@ -128,6 +128,7 @@ private:
     SerialReader *portReader();
     void shutDownReader();
     void showPortStatus(const QString &event);
+    void setPortStatusVisible(bool visible);
     void setMenuMeasurementRunning(bool running);
 
     QWidget *centralArea = nullptr;
@@ -155,6 +156,8 @@ private:
     QElapsedTimer lastDelivery;
     // Status texts of the ports that are away, by port number.
     QMap<int, QString> lostPorts;
+    // The window's height before the status bar appeared.
+    int heightWithoutStatus = 0;
 
 public:
     QPointer<QWidget> debugWindow;

@@ -15,8 +15,9 @@ run_suite() {
 
 run_suite "$root/build/tests"
 (
-    # Qt's own libraries are not instrumented and keep caches until exit: leaks are not ours to judge.
-    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    # Leaks are checked too; the suppression file names only what is not ours.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export LSAN_OPTIONS=suppressions="$root/tests/lsan-suppressions.txt"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     run_suite "$root/build/sanitize" -DTAVLIN_SANITIZE=ON -DTAVLIN_BUILD_BENCH=OFF
 )

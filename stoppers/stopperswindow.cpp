@@ -15,7 +15,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -103,8 +102,8 @@ StoppersWindow::StoppersWindow(MainWindow *mainWindowPointer, QWidget *parent)
 
 QGroupBox *StoppersWindow::createSensorPanel(const QString &title, const QString &enableText,
                                              QCheckBox *&enableCheck, QLabel *&dropCountLabel,
-                                             QLineEdit *&stoperDisplay, QTextEdit *&intervalLog,
-                                             QPushButton *&saveButton)
+                                             StopwatchDisplay *&stoperDisplay,
+                                             QTextEdit *&intervalLog, QPushButton *&saveButton)
 {
     auto *group = new QGroupBox(title);
     auto *layout = new QVBoxLayout(group);
@@ -119,7 +118,7 @@ QGroupBox *StoppersWindow::createSensorPanel(const QString &title, const QString
     dropCountLabel->setFont(tenPointFont(dropCountLabel));
     layout->addWidget(dropCountLabel);
 
-    stoperDisplay = new QLineEdit(zeroStoperText, group);
+    stoperDisplay = new StopwatchDisplay(zeroStoperText, group);
     stoperDisplay->setReadOnly(true);
     stoperDisplay->setAlignment(Qt::AlignCenter);
     layout->addWidget(stoperDisplay);
@@ -183,18 +182,29 @@ void StoppersWindow::onSensitivityChanged(int sensitivityValue)
     sensitivityLabel->setText(tr("Sensitivity: %1 mm").arg(sensitivityValue));
 }
 
+bool StoppersWindow::displaysOnScreen() const
+{
+    return isVisible() && !isMinimized();
+}
+
+// A tick refreshes its own stopwatch's display only: the other display and the drop counters
+// change only through drops, resets and the port mode, which refresh them all. Hidden or
+// minimized, nothing needs refreshing; the next show refreshes at once.
 void StoppersWindow::updateStoper1Time()
 {
-    updateStoperDisplays();
+    if (displaysOnScreen())
+        stoper1Display->setText(formatStopwatch(stoper1Elapsed()));
 }
 
 void StoppersWindow::updateStoper2Time()
 {
-    updateStoperDisplays();
+    if (displaysOnScreen())
+        stoper2Display->setText(formatStopwatch(stoper2Elapsed()));
 }
 
 void StoppersWindow::updateStoperDisplays()
 {
+    // A text set again unchanged repaints nothing.
     stoper1Display->setText(formatStopwatch(stoper1Elapsed()));
     stoper2Display->setText(formatStopwatch(stoper2Elapsed()));
     dropCountLabel1->setText(tr("Drops: %1").arg(detector.dropCount(1)));

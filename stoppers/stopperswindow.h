@@ -2,6 +2,7 @@
 
 #include "stoppers/dropdetector.h"
 #include "stoppers/stopwatch.h"
+#include "stoppers/stopwatchdisplay.h"
 
 #include <QMainWindow>
 
@@ -11,7 +12,6 @@ class MainWindow;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QSlider;
 class QTextEdit;
@@ -70,8 +70,8 @@ public:
     QCheckBox *enableSensor2Check = nullptr;
     QLabel *dropCountLabel1 = nullptr;
     QLabel *dropCountLabel2 = nullptr;
-    QLineEdit *stoper1Display = nullptr;
-    QLineEdit *stoper2Display = nullptr;
+    StopwatchDisplay *stoper1Display = nullptr;
+    StopwatchDisplay *stoper2Display = nullptr;
     QTextEdit *intervalLog1 = nullptr;
     QTextEdit *intervalLog2 = nullptr;
     QPushButton *saveIntervals1Button = nullptr;
@@ -94,8 +94,10 @@ private Q_SLOTS:
 private:
     QGroupBox *createSensorPanel(const QString &title, const QString &enableText,
                                  QCheckBox *&enableCheck, QLabel *&dropCountLabel,
-                                 QLineEdit *&stoperDisplay, QTextEdit *&intervalLog,
+                                 StopwatchDisplay *&stoperDisplay, QTextEdit *&intervalLog,
                                  QPushButton *&saveButton);
+    // Whether a refresh of the displays would show anywhere.
+    bool displaysOnScreen() const;
     void showOutcome(const DropDetector::Outcome &outcome, QTextEdit *intervalLog);
     void saveIntervals(int sensor);
     QString askSaveFileName(const QString &caption, const QString &defaultName,

@@ -3,6 +3,7 @@
 #include "app/appsettings.h"
 #include "app/languagechoice.h"
 #include "mainwindow/mainwindow.h"
+#include "testsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,8 +39,7 @@ private Q_SLOTS:
 
 void TestAboutUsDialog::init()
 {
-    QSettings(QString::fromLatin1(AppSettings::organisation),
-              QString::fromLatin1(AppSettings::application)).clear();
+    TestSupport::resetSettings();
 }
 
 void TestAboutUsDialog::cleanup()

@@ -4,8 +4,8 @@
 #include "app/languagechoice.h"
 #include "graph/graphwindow.h"
 #include "mainwindow/mainwindow.h"
-#include "modalanswer.h"
 #include "portsettings/portsettings.h"
+#include "testsupport.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -77,15 +77,6 @@ struct BoxAnswer
     ModalAnswer modal;
 };
 
-// Offers exactly this device path as port 1 and selects it.
-void choosePort1(MainWindow &w, const QString &port1)
-{
-    PortDescriptions ports{{port1, QString(), QString(), QString(), port1}};
-    w.portSettings->setPortSource([ports] { return ports; });
-    w.portSettings->refreshPorts();
-    w.portSettings->page1.port->setCurrentText(port1);
-}
-
 } // namespace
 
 // Makes the embedded catalogues unloadable for as long as it lives.
@@ -123,8 +114,7 @@ private Q_SLOTS:
 
 void TestAppMenu::init()
 {
-    QSettings(QString::fromLatin1(AppSettings::organisation),
-              QString::fromLatin1(AppSettings::application)).clear();
+    TestSupport::resetSettings();
 }
 
 void TestAppMenu::cleanup()
@@ -449,7 +439,7 @@ void TestAppMenu::measurementEntryFollowsToggle()
     PtyPair device;
     QVERIFY(device.isValid());
     MainWindow w;
-    choosePort1(w, device.slavePath());
+    TestSupport::choosePorts(w, device.slavePath());
     AppMenu *menu = w.appMenu;
 
     w.startStopButton->click();
@@ -499,7 +489,7 @@ void TestAppMenu::failedStartKeepsStartEntry()
     MainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    choosePort1(w, QStringLiteral("/nonexistent/tavlin-menu-port"));
+    TestSupport::choosePorts(w, QStringLiteral("/nonexistent/tavlin-menu-port"));
     BoxAnswer boxes(QStringLiteral("OK"));
     w.appMenu->measurementAction->trigger();
     QCOMPARE(boxes.modal.answered, 1);

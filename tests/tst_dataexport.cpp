@@ -7,7 +7,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "filesizelimit.h"
-#include "modalanswer.h"
+#include "testsupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -190,8 +190,7 @@ private Q_SLOTS:
 
 void TestDataExport::init()
 {
-    QSettings(QString::fromLatin1(AppSettings::organisation),
-              QString::fromLatin1(AppSettings::application)).clear();
+    TestSupport::resetSettings();
 }
 
 void TestDataExport::cleanup()

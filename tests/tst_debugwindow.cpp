@@ -4,9 +4,9 @@
 #include "debug/debugwindow.h"
 #include "graph/graphwindow.h"
 #include "mainwindow/mainwindow.h"
-#include "modalanswer.h"
 #include "portsettings/portsettings.h"
 #include "stoppers/stopperswindow.h"
+#include "testsupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -144,8 +144,7 @@ private Q_SLOTS:
 
 void TestDebugWindow::init()
 {
-    QSettings(QString::fromLatin1(AppSettings::organisation),
-              QString::fromLatin1(AppSettings::application)).clear();
+    TestSupport::resetSettings();
 }
 
 void TestDebugWindow::cleanup()
@@ -748,10 +747,7 @@ void TestDebugWindow::measurementEntry()
     PtyPair device;
     QVERIFY(device.isValid());
     MainWindow w;
-    const PortDescriptions ports{{device.slavePath(), QString(), QString(), QString(), device.slavePath()}};
-    w.portSettings->setPortSource([ports] { return ports; });
-    w.portSettings->refreshPorts();
-    w.portSettings->page1.port->setCurrentText(device.slavePath());
+    TestSupport::choosePorts(w, device.slavePath());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QPointer<DebugWindow> debug = pressControl0(w);

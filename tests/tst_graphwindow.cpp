@@ -8,13 +8,16 @@
 #include "ptypair.h"
 #endif
 #include "mainwindow/mainwindow.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QIntValidator>
 #include <QLabel>
@@ -22,10 +25,12 @@
 #include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QOpenGLWidget>
+#include <QPainter>
 #include <QPushButton>
-#include <QSettings>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSplineSeries>
@@ -34,6 +39,7 @@
 #include <QTranslator>
 #include <QValueAxis>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -98,6 +104,66 @@ QList<double> xs(const QList<QPointF> &points)
     return result;
 }
 
+// Whether `part` is `whole` with some points left out, the rest in their order.
+bool isSubsequence(const QList<QPointF> &part, const QList<QPointF> &whole)
+{
+    qsizetype j = 0;
+    for (const QPointF &p : part) {
+        while (j < whole.size() && whole[j] != p)
+            ++j;
+        if (j == whole.size())
+            return false;
+        ++j;
+    }
+    return true;
+}
+
+// Per pixel column of `image`, the topmost and bottommost row drawn in `colour` (or close to
+// it, as the cores of antialiased strokes are), or -1 and -1 where the column has none.
+QList<QPair<int, int>> inkExtents(const QImage &image, const QColor &colour)
+{
+    QList<QPair<int, int>> extents;
+    for (int x = 0; x < image.width(); ++x) {
+        int top = -1;
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40
+                && std::abs(c.blue() - colour.blue()) < 40) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+        }
+        extents.append({top, bottom});
+    }
+    return extents;
+}
+
+// The chart as drawn with the view's render hints, one image pixel per view pixel; painted
+// through QPainter whatever the viewport.
+QImage chartPicture(const GraphWindow &w)
+{
+    QImage image(w.chartView->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHints(w.chartView->renderHints());
+    w.chart->scene()->render(&painter, QRectF(image.rect()), w.chart->geometry());
+    return image;
+}
+
+// The series on the chart drawn with the given pen colour.
+QXYSeries *seriesOnChart(const GraphWindow &w, const QColor &colour)
+{
+    const QList<QAbstractSeries *> attached = w.chart->series();
+    for (QAbstractSeries *series : attached) {
+        auto *xy = qobject_cast<QXYSeries *>(series);
+        if (xy && xy->pen().color() == colour)
+            return xy;
+    }
+    return nullptr;
+}
+
 QPalette paletteWithWindowLightness(int lightness, const QColor &base, const QColor &text)
 {
     QPalette palette;
@@ -140,6 +206,8 @@ private Q_SLOTS:
     void ticksFillAndScroll_data();
     void ticksFillAndScroll();
     void hiddenSeries2StillWidensY();
+    void denseCurvesDrawnThinned_data();
+    void denseCurvesDrawnThinned();
     void stoppedReadingKeepsPicture();
     void startStopRunsMainToggle();
     void clearGraph_data();
@@ -156,12 +224,13 @@ private:
 void TestGraphWindow::initTestCase()
 {
     originalPalette = QApplication::palette();
+    // Each window says how its chart is drawn; chartSetup checks that line.
+    QLoggingCategory::setFilterRules(QStringLiteral("tavlin.graph.debug=false"));
 }
 
 void TestGraphWindow::init()
 {
-    QSettings(QString::fromLatin1(AppSettings::organisation),
-              QString::fromLatin1(AppSettings::application)).clear();
+    TestSupport::resetSettings();
 }
 
 void TestGraphWindow::cleanup()
@@ -172,8 +241,8 @@ void TestGraphWindow::cleanup()
 
 void TestGraphWindow::testSignal()
 {
-    // First in this process, so the test signal's clock still stands at 0.
-    QCOMPARE(TestSignalClock::current(), 0);
+    // The clock is the process's: other tests may have moved it already.
+    const qint32 clockStart = TestSignalClock::current();
     Fixture f;
     QVERIFY(!f.main.isReading);
     const qsizetype timersBefore = f.graph->findChildren<QTimer *>().size();
@@ -188,8 +257,8 @@ void TestGraphWindow::testSignal()
         QCOMPARE(points[i].x(), 10.0 * i);
         QVERIFY(points[i].y() >= 0 && points[i].y() <= 49);
     }
-    QCOMPARE(f.graph->plot.timeOffset, qint64(10));
-    QCOMPARE(f.main.sensor1.timeMs, 10 * qint32(points.size()));
+    QCOMPARE(f.graph->plot.timeOffset, qint64(clockStart) + 10);
+    QCOMPARE(f.main.sensor1.timeMs, clockStart + 10 * qint32(points.size()));
     QCOMPARE(f.graph->startStopButton->text(), QStringLiteral("Stop"));
 
     // Off: the ticks stop, reading stays on.
@@ -363,7 +432,12 @@ void TestGraphWindow::portModeRows()
 void TestGraphWindow::chartSetup()
 {
     MainWindow main;
+    const bool openGl = GraphWindow::openGlAvailable();
+    QLoggingCategory::setFilterRules(QStringLiteral("tavlin.graph.debug=true"));
+    QTest::ignoreMessage(QtDebugMsg, openGl ? "Chart drawn through an OpenGL viewport"
+                                            : "No OpenGL context: chart drawn without OpenGL");
     GraphWindow w(&main);
+    QLoggingCategory::setFilterRules(QStringLiteral("tavlin.graph.debug=false"));
     QCOMPARE(w.chart->series(), (QList<QAbstractSeries *>{w.series1, w.series2}));
     QVERIFY(!w.chart->legend()->isVisible());
     QVERIFY(w.chart->isBackgroundVisible());
@@ -411,6 +485,10 @@ void TestGraphWindow::chartSetup()
 void TestGraphWindow::rasterFallbackDrawsTheCurve()
 {
     Fixture f;
+    // Grabbing the widget reads back only the raster viewport; the OpenGL one is drawn and
+    // read back by tst_smoke_x11 on a real X server.
+    if (qobject_cast<QOpenGLWidget *>(f.graph->chartView->viewport()))
+        QSKIP("The chart has an OpenGL viewport here");
     f.graph->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.graph.get()));
     f.graph->thickness1Slider->setValue(6);
@@ -743,6 +821,109 @@ void TestGraphWindow::hiddenSeries2StillWidensY()
     QCOMPARE(f.graph->axisY->max(), 3500.0);
 }
 
+void TestGraphWindow::denseCurvesDrawnThinned_data()
+{
+    QTest::addColumn<bool>("smoothing");
+    QTest::addColumn<int>("noise"); // mm either way
+    // Noise enough to give each pixel column a tall stroke of its own.
+    QTest::newRow("raw curves") << false << 150;
+    QTest::newRow("smoothed curves") << true << 10;
+}
+
+void TestGraphWindow::denseCurvesDrawnThinned()
+{
+    QFETCH(bool, smoothing);
+    QFETCH(int, noise);
+    AppSettings::setUseOneCom(false);
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.smoothCheck->setChecked(smoothing);
+    constexpr int points = 3000;
+    w.pointsSlider->setValue(points);
+    // A slow swing with noise, sensor 2 well clear above sensor 1.
+    const auto distance = [noise](int i) {
+        return qint32(700 + 200 * std::sin(i / 300.0) + (i * 7919) % (2 * noise + 1) - noise);
+    };
+    GraphInput input;
+    input.isReading = true;
+    input.dualMode = true;
+    for (int i = 0; i < points - 1; ++i) {
+        input.time1 = 50 * i;
+        input.distance1 = distance(i);
+        input.distance2 = distance(i) + 1500;
+        w.plot.update(input);
+    }
+    f.tick(50 * (points - 1), distance(points - 1), distance(points - 1) + 1500);
+    QCoreApplication::processEvents();
+
+    // Far more points than the plot has pixel columns: the chart gets the thinned curve.
+    const QList<QPointF> &curve1 = w.plot.displayed1();
+    QCOMPARE(curve1.size(), qsizetype(points));
+    const QColor pen1 = (smoothing ? static_cast<QXYSeries *>(w.smoothSeries1) : w.series1)->pen().color();
+    QXYSeries *drawn1 = seriesOnChart(w, pen1);
+    QVERIFY(drawn1);
+    QCOMPARE(w.chart->series().size(), 2);
+    const qreal ratio = w.chartView->viewport()->devicePixelRatioF();
+    const auto columns = [&w, ratio] { return qsizetype(std::ceil(w.chart->plotArea().width() * ratio)); };
+    QVERIFY2(drawn1->count() <= 4 * (columns() + 3), qPrintable(QString::number(drawn1->count())));
+    QVERIFY(isSubsequence(drawn1->points(), curve1));
+    if (smoothing) {
+        // Drawn with straight segments, a spline's look at this density, in the spline's pen.
+        QVERIFY(!qobject_cast<QSplineSeries *>(drawn1));
+        QVERIFY(w.smoothSeries1->chart() == nullptr);
+        QCOMPARE(drawn1->pen(), w.smoothSeries1->pen());
+    } else {
+        QCOMPARE(drawn1, static_cast<QXYSeries *>(w.series1));
+    }
+
+    // The same picture as the whole curve gives: in every pixel column the curve reaches as
+    // high and as low, give or take the antialiased edge.
+    const QImage thinned = chartPicture(w);
+    w.setCurveThinning(false);
+    QCOMPARE(seriesOnChart(w, pen1)->count(), points);
+    const QImage whole = chartPicture(w);
+    w.setCurveThinning(true);
+    const QList<QPair<int, int>> thinnedInk = inkExtents(thinned, pen1);
+    const QList<QPair<int, int>> wholeInk = inkExtents(whole, pen1);
+    int inked = 0;
+    QStringList differing;
+    for (int x = 0; x < thinnedInk.size(); ++x) {
+        const QPair<int, int> a = thinnedInk[x];
+        const QPair<int, int> b = wholeInk[x];
+        if (a.first < 0 && b.first < 0)
+            continue;
+        ++inked;
+        if ((a.first < 0) != (b.first < 0) || std::abs(a.first - b.first) > 1
+            || std::abs(a.second - b.second) > 1)
+            differing << QStringLiteral("x %1: %2..%3 instead of %4..%5")
+                             .arg(x).arg(a.first).arg(a.second).arg(b.first).arg(b.second);
+    }
+    QVERIFY(inked > 300);
+    // A spline through points less than a pixel apart still bends a little at the turns.
+    const int tolerated = smoothing ? inked / 100 : 0;
+    QVERIFY2(differing.size() <= tolerated, qPrintable(differing.join(QStringLiteral("; "))));
+
+    // A narrower plot: fewer columns, thinned anew.
+    const qsizetype widerCount = seriesOnChart(w, pen1)->count();
+    w.resize(420, w.height());
+    QTRY_VERIFY(seriesOnChart(w, pen1)->count() <= 4 * (columns() + 3));
+    QVERIFY(seriesOnChart(w, pen1)->count() < widerCount);
+    QVERIFY(isSubsequence(seriesOnChart(w, pen1)->points(), w.plot.displayed1()));
+
+    // Sparse again: every point goes to the chart, a smoothed curve as a spline, and the
+    // visibility chosen meanwhile stays.
+    w.showSeries1Check->setChecked(false);
+    w.pointsSlider->setValue(100);
+    f.tick(50 * points, 700, 2200);
+    QXYSeries *sparse1 = smoothing ? static_cast<QXYSeries *>(w.smoothSeries1) : w.series1;
+    QCOMPARE(sparse1->chart(), w.chart);
+    QCOMPARE(sparse1->points(), w.plot.displayed1());
+    QVERIFY(!sparse1->isVisible());
+    QCOMPARE(w.chart->series().size(), 2);
+}
+
 void TestGraphWindow::stoppedReadingKeepsPicture()
 {
     Fixture f;
@@ -774,30 +955,39 @@ void TestGraphWindow::stoppedReadingKeepsPicture()
 
 void TestGraphWindow::startStopRunsMainToggle()
 {
-#ifdef Q_OS_UNIX
     Fixture f;
+    // The graph's button runs the main window's toggle itself; the main window's button is
+    // not pressed on its behalf.
+    QSignalSpy mainButtonClicks(f.main.startStopButton, &QPushButton::clicked);
+#ifdef Q_OS_UNIX
     // The measurement runs on a pseudo-terminal of our own, never on a port of the machine.
     PtyPair pty;
     QVERIFY(pty.isValid());
-    const PortDescriptions ports{{pty.slavePath(), QString(), QString(), QString(), pty.slavePath()}};
-    f.main.portSettings->setPortSource([ports] { return ports; });
-    f.main.portSettings->refreshPorts();
-    QSignalSpy clicks(f.main.startStopButton, &QPushButton::clicked);
-
+    TestSupport::choosePorts(f.main, pty.slavePath());
     f.graph->startStopButton->click();
-    QCOMPARE(clicks.count(), 1);
     QVERIFY(f.main.isMeasuring);
     QVERIFY(f.main.isReading);
     QCOMPARE(f.graph->startStopButton->text(), QStringLiteral("Stop"));
     QCOMPARE(f.main.startStopButton->text(), QStringLiteral("Stop"));
     f.graph->startStopButton->click();
-    QCOMPARE(clicks.count(), 2);
     QVERIFY(!f.main.isMeasuring);
     QVERIFY(!f.main.isReading);
     QCOMPARE(f.graph->startStopButton->text(), QStringLiteral("Start"));
-#else
-    QSKIP("Needs a pseudo-terminal to measure on");
+    QCOMPARE(f.main.startStopButton->text(), QStringLiteral("Start"));
 #endif
+
+    // A start that cannot open its port warns from the main window and leaves both on "Start".
+    const QString missing = QDir(QDir::tempPath()).filePath(QStringLiteral("tavlin-no-such-port"));
+    TestSupport::choosePorts(f.main, missing);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Failed to open port ")));
+    ModalAnswer answer;
+    f.graph->startStopButton->click();
+    QCOMPARE(answer.titles(), QStringList{QStringLiteral("Error")});
+    QCOMPARE(answer.boxes.constFirst().parent, &f.main);
+    QVERIFY(!f.main.isMeasuring);
+    QCOMPARE(f.graph->startStopButton->text(), QStringLiteral("Start"));
+    QCOMPARE(f.main.startStopButton->text(), QStringLiteral("Start"));
+    QCOMPARE(mainButtonClicks.count(), 0);
 
     // The caption is built from the running flag.
     f.main.isReading = true;

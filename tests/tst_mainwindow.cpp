@@ -1,6 +1,7 @@
 #include "app/appsettings.h"
 #include "app/languagechoice.h"
 #include "mainwindow/mainwindow.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,7 +10,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTest>
 #include <QTranslator>
 
@@ -42,8 +42,7 @@ private Q_SLOTS:
 
 void TestMainWindow::init()
 {
-    QSettings(QString::fromLatin1(AppSettings::organisation),
-              QString::fromLatin1(AppSettings::application)).clear();
+    TestSupport::resetSettings();
 }
 
 void TestMainWindow::cleanup()

@@ -1,15 +1,14 @@
 #include "app/appsettings.h"
 #include "app/languagechoice.h"
 #include "mainwindow/mainwindow.h"
-#include "modalanswer.h"
 #include "portsettings/portsettings.h"
+#include "testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -77,8 +76,7 @@ private Q_SLOTS:
 
 void TestPortSettings::init()
 {
-    QSettings(QString::fromLatin1(AppSettings::organisation),
-              QString::fromLatin1(AppSettings::application)).clear();
+    TestSupport::resetSettings();
 }
 
 void TestPortSettings::construction()

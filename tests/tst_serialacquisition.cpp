@@ -2,9 +2,9 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/portrecovery.h"
 #include "mainwindow/serialreader.h"
-#include "modalanswer.h"
 #include "portsettings/portsettings.h"
 #include "ptypair.h"
+#include "testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -30,19 +29,7 @@
 
 namespace {
 
-// Offers exactly these device paths in the dialog's port lists and selects them.
-void choosePorts(MainWindow &w, const QString &port1, const QString &port2 = QString())
-{
-    PortDescriptions ports;
-    for (const QString &name : {port1, port2}) {
-        if (!name.isEmpty())
-            ports.append({name, QString(), QString(), QString(), name});
-    }
-    w.portSettings->setPortSource([ports] { return ports; });
-    w.portSettings->refreshPorts();
-    w.portSettings->page1.port->setCurrentText(port1);
-    w.portSettings->page2.port->setCurrentText(port2);
-}
+using TestSupport::choosePorts;
 
 QString statusText(MainWindow &w)
 {
@@ -143,12 +130,13 @@ private Q_SLOTS:
     void dropsTimedByArrivalWhileGuiThreadBusy();
     void stopLeavesNothingToDeliver_data();
     void stopLeavesNothingToDeliver();
+    void statusBarOnlyWhilePortNews_data();
+    void statusBarOnlyWhilePortNews();
 };
 
 void TestSerialAcquisition::init()
 {
-    QSettings(QString::fromLatin1(AppSettings::organisation),
-              QString::fromLatin1(AppSettings::application)).clear();
+    TestSupport::resetSettings();
 }
 
 void TestSerialAcquisition::cleanup()
@@ -754,6 +742,81 @@ void TestSerialAcquisition::stopLeavesNothingToDeliver()
     QVERIFY(frames.size() > 100);
     for (int i = 0; i < frames.size(); ++i)
         QCOMPARE(frames.at(i), QStringLiteral("YY1T%1E").arg(i));
+}
+
+void TestSerialAcquisition::statusBarOnlyWhilePortNews_data()
+{
+    QTest::addColumn<bool>("dual");
+    QTest::addColumn<bool>("stopWhileLost");
+
+    QTest::newRow("device returns") << false << false;
+    QTest::newRow("stopped while lost") << false << true;
+    QTest::newRow("one of two returns, the other stays away") << true << false;
+}
+
+// The status bar shows only while there is port news, and a window that grew for it shrinks
+// back when it goes.
+void TestSerialAcquisition::statusBarOnlyWhilePortNews()
+{
+    QFETCH(bool, dual);
+    QFETCH(bool, stopWhileLost);
+
+    AppSettings::setUseOneCom(!dual);
+    QTemporaryDir links;
+    QVERIFY(links.isValid());
+    auto device1 = std::make_unique<PtyPair>();
+    auto device2 = std::make_unique<PtyPair>();
+    QVERIFY(device1->isValid() && device2->isValid());
+    const QString link = links.filePath(QStringLiteral("ttyTAVLIN"));
+    QVERIFY(pointLink(link, device1->slavePath()));
+
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const int heightBefore = w.height();
+    QStatusBar *bar = w.statusBar();
+    QVERIFY(!bar->isVisible());
+    choosePorts(w, link, device2->slavePath());
+    w.startStopButton->click();
+    QVERIFY(w.isReading);
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Port .* lost, Error: ")));
+    device1->closeMaster();
+    if (dual) {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Port .* lost, Error: ")));
+        device2->closeMaster();
+    }
+    QTRY_VERIFY(statusText(w).contains(QStringLiteral("Port %1 lost: ").arg(dual ? 2 : 1)));
+    QVERIFY(bar->isVisible());
+    // The window was at its smallest, so it had to grow.
+    QTRY_VERIFY(w.height() > heightBefore);
+
+    if (stopWhileLost) {
+        w.startStopButton->click();
+        QVERIFY(!bar->isVisible());
+        QTRY_COMPARE(w.height(), heightBefore);
+        return;
+    }
+
+    PtyPair returned;
+    QVERIFY(returned.isValid());
+    QVERIFY(pointLink(link, returned.slavePath()));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Port .*ttyTAVLIN reconnected$")));
+    QTRY_VERIFY_WITH_TIMEOUT(statusText(w).startsWith(QStringLiteral("Port 1 reconnected")), 5000);
+    QVERIFY(bar->isVisible());
+
+    // The news of the return is shown for a while; a port still away keeps the bar.
+    QTest::qWait(6000);
+    if (dual) {
+        QVERIFY(bar->isVisible());
+        QVERIFY(statusText(w).startsWith(QStringLiteral("Port 2 lost: ")));
+        w.startStopButton->click();
+    }
+    QVERIFY(!bar->isVisible());
+    QTRY_COMPARE(w.height(), heightBefore);
+    if (!dual)
+        w.startStopButton->click();
+    QVERIFY(!w.isReading);
 }
 
 QTEST_MAIN(TestSerialAcquisition)

@@ -8,10 +8,12 @@
 #ifdef Q_OS_UNIX
 #include "ptypair.h"
 #endif
+#include "testsupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHash>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -23,7 +25,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -32,78 +33,12 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace {
-
-// Monotonic and wall-clock time that only move when the test moves them.
-struct TestClock
-{
-    QDateTime now{QDate(2024, 3, 5), QTime(14, 2, 3, 120)};
-    DropDetector::Stamp steady{std::chrono::hours(1)};
-    DropDetector::Clock function()
-    {
-        return {[this] { return steady; }, [this] { return now; }};
-    }
-    void advance(qint64 ms)
-    {
-        now = now.addMSecs(ms);
-        steady += std::chrono::milliseconds(ms);
-    }
-};
-
-// Answers every message box that opens while it lives, with the given buttons in turn
-// (then OK), and keeps what each box said.
-class MessageBoxAnswerer : public QObject
-{
-public:
-    struct Box
-    {
-        QMessageBox::Icon icon;
-        QString title;
-        QString text;
-    };
-
-    explicit MessageBoxAnswerer(QList<QMessageBox::StandardButton> buttons = {})
-        : answers(std::move(buttons))
-    {
-        timer.setInterval(10);
-        connect(&timer, &QTimer::timeout, this, &MessageBoxAnswerer::answer);
-        timer.start();
-    }
-
-    QStringList titles() const
-    {
-        QStringList list;
-        for (const Box &box : boxes)
-            list << box.title;
-        return list;
-    }
-
-    QList<Box> boxes;
-    // Set when a box lacked the button meant for it.
-    bool missedButton = false;
-
-private:
-    void answer()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        boxes.append(Box{box->icon(), box->windowTitle(), box->text()});
-        const QMessageBox::StandardButton wanted = answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
-        QAbstractButton *button = box->button(wanted);
-        if (!button) {
-            missedButton = true;
-            button = box->buttons().constFirst();
-        }
-        button->click();
-    }
-
-    QTimer timer;
-    QList<QMessageBox::StandardButton> answers;
-};
 
 // "hh:mm:ss.cc" back to milliseconds, or -1.
 qint64 stopwatchMs(const QString &text)
@@ -130,6 +65,33 @@ void writeText(const QString &path, const QByteArray &bytes)
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
 }
+
+// Counts the paint events each widget of one window receives while it is switched on.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *watchedWindow)
+        : window(watchedWindow)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool counting = false;
+    QHash<QWidget *, int> paints;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (counting && event->type() == QEvent::Paint && widget
+            && (widget == window || window->isAncestorOf(widget)))
+            ++paints[widget];
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *window;
+};
 
 QGroupBox *sensor1Panel(StoppersWindow &w)
 {
@@ -225,6 +187,10 @@ private Q_SLOTS:
     void restoreInSinglePortModeResetsSensor2();
     void resetStopers();
     void stopwatchKeepsRealTimeWhenLoopBlocked();
+    void displaysRepaintAlone();
+    void displaysLookLikeLineEdits_data();
+    void displaysLookLikeLineEdits();
+    void displaysCatchUpWhenShownAgain();
     void languageChange();
     void saveIntervals_data();
     void saveIntervals();
@@ -241,8 +207,7 @@ void TestStoppersWindow::initTestCase()
 
 void TestStoppersWindow::init()
 {
-    QSettings(QString::fromLatin1(AppSettings::organisation),
-              QString::fromLatin1(AppSettings::application)).clear();
+    TestSupport::resetSettings();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
@@ -326,9 +291,8 @@ void TestStoppersWindow::sensitivitySlider_data()
 void TestStoppersWindow::sensitivitySlider()
 {
     QFETCH(int, value);
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
     w.sensitivitySlider->setValue(value);
     QCOMPARE(w.sensitivity(), value);
     QCOMPARE(w.sensitivityLabel->text(), QStringLiteral("Sensitivity: %1 mm").arg(value));
@@ -351,9 +315,9 @@ void TestStoppersWindow::dropsUpdateCounterAndLog()
 {
     QFETCH(int, sensor);
     AppSettings::setUseOneCom(false);
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
+    TestClock &clock = f.clock;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const auto check = [&w, sensor](qint32 mm) { sensor == 1 ? w.checkDrop1(mm) : w.checkDrop2(mm); };
@@ -383,9 +347,9 @@ void TestStoppersWindow::dropsUpdateCounterAndLog()
 
 void TestStoppersWindow::enableCheckOnlySetsTheFlag()
 {
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
+    TestClock &clock = f.clock;
     w.checkDrop1(500);
     w.checkDrop1(400);
     clock.advance(1000);
@@ -411,9 +375,9 @@ void TestStoppersWindow::enableCheckOnlySetsTheFlag()
 void TestStoppersWindow::showStartsStopwatchesAndClearsLogs()
 {
     AppSettings::setUseOneCom(false);
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
+    TestClock &clock = f.clock;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(w.stoper1Timer->isActive());
@@ -441,9 +405,8 @@ void TestStoppersWindow::showStartsStopwatchesAndClearsLogs()
 
 void TestStoppersWindow::restoreInSinglePortModeResetsSensor2()
 {
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     for (const int mm : {500, 400}) {
@@ -477,9 +440,9 @@ void TestStoppersWindow::restoreInSinglePortModeResetsSensor2()
 void TestStoppersWindow::resetStopers()
 {
     AppSettings::setUseOneCom(false);
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
+    TestClock &clock = f.clock;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.sensitivitySlider->setValue(30);
@@ -529,12 +492,134 @@ void TestStoppersWindow::stopwatchKeepsRealTimeWhenLoopBlocked()
     QVERIFY(w.stoper1Elapsed() >= 500);
 }
 
-void TestStoppersWindow::languageChange()
+void TestStoppersWindow::displaysRepaintAlone()
+{
+    AppSettings::setUseOneCom(false);
+    StoppersWindow w(nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(100);
+
+    // Both stopwatches running: the displays change every 10 ms and nothing else is painted,
+    // neither the panels and window beneath them nor any other widget.
+    PaintCounter counter(&w);
+    counter.counting = true;
+    QTest::qWait(300);
+    counter.counting = false;
+    QVERIFY2(counter.paints.value(w.stoper1Display) >= 5,
+             qPrintable(QString::number(counter.paints.value(w.stoper1Display))));
+    QVERIFY(counter.paints.value(w.stoper2Display) >= 5);
+    QStringList others;
+    for (auto it = counter.paints.cbegin(); it != counter.paints.cend(); ++it) {
+        if (it.key() != w.stoper1Display && it.key() != w.stoper2Display)
+            others << QString::fromLatin1(it.key()->metaObject()->className());
+    }
+    QVERIFY2(others.isEmpty(), qPrintable(others.join(QStringLiteral(", "))));
+
+    // A refresh that changes no text paints nothing.
+    w.resetStopers();
+    QTest::qWait(50);
+    counter.paints.clear();
+    counter.counting = true;
+    for (int i = 0; i < 5; ++i) {
+        w.updateStoperDisplays();
+        QCoreApplication::processEvents();
+    }
+    counter.counting = false;
+    QVERIFY(counter.paints.isEmpty());
+}
+
+void TestStoppersWindow::displaysLookLikeLineEdits_data()
+{
+    QTest::addColumn<int>("windowLightness"); // 0 keeps the palette the window opened with
+    QTest::addColumn<int>("width");           // of the window; 0 keeps the size it opened with
+
+    QTest::newRow("as opened") << 0 << 0;
+    // Changed after the display has drawn itself once.
+    QTest::newRow("switched to dark") << 40 << 0;
+    QTest::newRow("switched to light") << 245 << 0;
+    QTest::newRow("window widened") << 0 << 900;
+}
+
+void TestStoppersWindow::displaysLookLikeLineEdits()
+{
+    QFETCH(int, windowLightness);
+    QFETCH(int, width);
+    const QPalette original = QApplication::palette();
+
+    AppSettings::setUseOneCom(false);
+    StoppersWindow w(nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resetStopers(); // the texts hold still
+    w.stoper1Display->setText(QStringLiteral("12:34:56.78"));
+    QTest::qWait(50);
+    w.grab();
+    if (windowLightness > 0) {
+        QPalette palette = original;
+        const bool dark = windowLightness < 128;
+        palette.setColor(QPalette::Window, QColor::fromHsl(0, 0, windowLightness));
+        palette.setColor(QPalette::Base, QColor::fromHsl(0, 0, dark ? 20 : 255));
+        palette.setColor(QPalette::Text, QColor::fromHsl(0, 0, dark ? 230 : 0));
+        QApplication::setPalette(palette);
+    }
+    if (width > 0)
+        w.resize(width, w.height());
+    QTest::qWait(50);
+
+    // The window as it is, then with a plain line edit of the same kind in the display's place.
+    const QRect place = w.stoper1Display->geometry();
+    const QRect inWindow(w.stoper1Display->mapTo(&w, QPoint(0, 0)), place.size());
+    const QImage display = w.grab(inWindow).toImage();
+    QLineEdit plain(w.stoper1Display->text(), w.stoper1Display->parentWidget());
+    plain.setReadOnly(true);
+    plain.setAlignment(w.stoper1Display->alignment());
+    plain.setGeometry(place);
+    w.stoper1Display->hide();
+    plain.show();
+    QTest::qWait(50);
+    const QImage reference = w.grab(inWindow).toImage();
+    QApplication::setPalette(original);
+
+    QCOMPARE(display.size(), reference.size());
+    int differing = 0;
+    int worst = 0;
+    for (int y = 0; y < display.height(); ++y) {
+        for (int x = 0; x < display.width(); ++x) {
+            const QColor a = display.pixelColor(x, y);
+            const QColor b = reference.pixelColor(x, y);
+            const int delta = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                        std::abs(a.blue() - b.blue())});
+            worst = std::max(worst, delta);
+            // Antialiased edges come out of a pixmap rounded a little differently.
+            differing += delta > 2;
+        }
+    }
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, by up to %2")
+                                            .arg(differing)
+                                            .arg(worst)));
+}
+
+void TestStoppersWindow::displaysCatchUpWhenShownAgain()
 {
     StoppersWindow w(nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(50);
+    QVERIFY(w.close());
+    QTest::qWait(300);
+    // Shown again, the display has the time at once, before any tick.
+    const qint64 before = w.stoper1Elapsed();
+    w.show();
+    const qint64 shown = stopwatchMs(w.stoper1Display->text());
+    QVERIFY2(shown >= before - 10 && before >= 300, qPrintable(w.stoper1Display->text()));
+}
+
+void TestStoppersWindow::languageChange()
+{
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
     w.sensitivitySlider->setValue(42);
-    TestClock clock;
-    w.setDropClock(clock.function());
     w.checkDrop1(500);
     w.checkDrop1(400);
 
@@ -619,10 +704,9 @@ void TestStoppersWindow::saveIntervals()
     if (!existing.isEmpty())
         writeText(tmp.filePath(existing), previous);
 
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
-    feedExampleDrops(w, clock);
+    StoppersFixture fixture;
+    StoppersWindow &w = fixture.window;
+    feedExampleDrops(w, fixture.clock);
 
     QWidget *askedParent = nullptr;
     QString caption, defaultName, filter;
@@ -634,7 +718,7 @@ void TestStoppersWindow::saveIntervals()
         return chosen.isEmpty() ? QString() : tmp.filePath(chosen);
     });
 
-    MessageBoxAnswerer answerer(answers);
+    ModalAnswer answerer(answers);
     (sensor == 1 ? w.saveIntervals1Button : w.saveIntervals2Button)->click();
 
     QCOMPARE(askedParent, &w);
@@ -647,7 +731,7 @@ void TestStoppersWindow::saveIntervals()
     QCOMPARE(answerer.titles(), boxes);
     const QString target = tmp.filePath(written.isEmpty() ? chosen : written);
     const QString native = QDir::toNativeSeparators(target);
-    for (const MessageBoxAnswerer::Box &box : answerer.boxes) {
+    for (const ModalAnswer::Box &box : answerer.boxes) {
         if (box.title == QLatin1String("Success")) {
             QCOMPARE(box.icon, QMessageBox::Information);
             QCOMPARE(box.text, QStringLiteral("Sensor %1 intervals saved to %2").arg(sensor).arg(native));
@@ -691,14 +775,14 @@ void TestStoppersWindow::saveUnderDecimalCommaLocaleKeepsFourColumns()
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
+    TestClock &clock = f.clock;
     feedExampleDrops(w, clock);
     w.setSaveFileNameProvider([&tmp](QWidget *, const QString &, const QString &, const QString &) {
         return tmp.filePath(QStringLiteral("pl.csv"));
     });
-    MessageBoxAnswerer answerer;
+    ModalAnswer answerer;
     w.saveIntervals1Button->click();
     QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Success")});
     QCOMPARE(withoutTimeStamp(readText(tmp.filePath(QStringLiteral("pl.csv")))),
@@ -715,9 +799,9 @@ void TestStoppersWindow::failedWriteKeepsExistingFile()
     const QByteArray previous("previous export\n");
     writeText(path, previous);
 
-    TestClock clock;
-    StoppersWindow w(nullptr);
-    w.setDropClock(clock.function());
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
+    TestClock &clock = f.clock;
     // Enough drops that the export outgrows the cap below.
     for (int i = 0; i < 200; ++i) {
         clock.advance(250);
@@ -729,7 +813,7 @@ void TestStoppersWindow::failedWriteKeepsExistingFile()
         return path;
     });
 
-    MessageBoxAnswerer answerer;
+    ModalAnswer answerer;
     {
         FileSizeLimit limit(2048);
         QVERIFY(limit.isActive());
@@ -754,20 +838,19 @@ void TestStoppersWindow::mainWindowFeedsDrops()
     // Opening the window toggles the measurement. It runs on a pseudo-terminal of our own so
     // that the test never opens a port of the machine; where there is none, the start fails
     // and its warning is answered.
-    MessageBoxAnswerer portMessages;
-    PortDescriptions ports;
+    ModalAnswer portMessages;
+    QString port;
 #ifdef Q_OS_UNIX
     PtyPair pty;
     QVERIFY(pty.isValid());
-    ports.append({pty.slavePath(), QString(), QString(), QString(), pty.slavePath()});
+    port = pty.slavePath();
     const bool canStart = true;
 #else
     const bool canStart = false;
 #endif
     {
         MainWindow main;
-        main.portSettings->setPortSource([ports] { return ports; });
-        main.portSettings->refreshPorts();
+        TestSupport::choosePorts(main, port);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QSignalSpy startStop(main.startStopButton, &QPushButton::clicked);
