@@ -262,17 +262,17 @@ void MainWindow::extractFrames(ReceiveBuffer &buffer, FrameLog &rawView, Parser 
     (this->*parser)(batch, std::nullopt);
 }
 
-void MainWindow::parseSensor1(const QString &text, std::optional<Stamp> arrival)
+void MainWindow::parseSensor1(const QString &text, std::optional<ArrivalSpan> arrival)
 {
     parseSensor(1, text, arrival);
 }
 
-void MainWindow::parseSensor2(const QString &text, std::optional<Stamp> arrival)
+void MainWindow::parseSensor2(const QString &text, std::optional<ArrivalSpan> arrival)
 {
     parseSensor(2, text, arrival);
 }
 
-void MainWindow::parseSensor(int sensor, const QString &text, std::optional<Stamp> arrival)
+void MainWindow::parseSensor(int sensor, const QString &text, std::optional<ArrivalSpan> arrival)
 {
     const QList<FrameParser::Reading> readings = FrameParser::parseAll(text);
     if (readings.isEmpty())
@@ -285,13 +285,15 @@ void MainWindow::parseSensor(int sensor, const QString &text, std::optional<Stam
     if (!stoppersWindow)
         return;
     // Drop detection sees them all: a drop between two frames of one batch is a drop.
-    for (const FrameParser::Reading &reading : readings) {
+    const std::vector<ArrivalSpan::Stamp> arrivals = arrival ? arrival->spread(readings)
+                                                             : std::vector<ArrivalSpan::Stamp>();
+    for (qsizetype i = 0; i < readings.size(); ++i) {
+        const qint32 distance = readings.at(i).distanceMm;
         if (arrival)
-            sensor == 1 ? stoppersWindow->checkDrop1(reading.distanceMm, *arrival)
-                        : stoppersWindow->checkDrop2(reading.distanceMm, *arrival);
+            sensor == 1 ? stoppersWindow->checkDrop1(distance, arrivals[std::size_t(i)])
+                        : stoppersWindow->checkDrop2(distance, arrivals[std::size_t(i)]);
         else
-            sensor == 1 ? stoppersWindow->checkDrop1(reading.distanceMm)
-                        : stoppersWindow->checkDrop2(reading.distanceMm);
+            sensor == 1 ? stoppersWindow->checkDrop1(distance) : stoppersWindow->checkDrop2(distance);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/arrivalspan.h"
 #include "mainwindow/batchqueue.h"
 #include "mainwindow/framelog.h"
 #include "mainwindow/receivebuffer.h"
@@ -46,15 +47,14 @@ public:
     bool switchLanguage(const QString &code);
     void retranslateUi();
 
-    using Stamp = std::chrono::steady_clock::time_point;
-
     // A batch of frames, or a single simulated frame: updates the sensor from its first frame
-    // and hands every frame, in order, to drop detection, timed by `arrival` (the moment the
-    // batch's bytes arrived) or, without it, by the moment of the call.
-    void parseSensor1(const QString &text, std::optional<Stamp> arrival = std::nullopt);
-    void parseSensor2(const QString &text, std::optional<Stamp> arrival = std::nullopt);
+    // and hands every frame, in order, to drop detection, timed by when it arrived within
+    // `arrival` (the span of the read that brought the batch) or, without it, by the moment
+    // of the call.
+    void parseSensor1(const QString &text, std::optional<ArrivalSpan> arrival = std::nullopt);
+    void parseSensor2(const QString &text, std::optional<ArrivalSpan> arrival = std::nullopt);
 
-    using Parser = void (MainWindow::*)(const QString &, std::optional<Stamp>);
+    using Parser = void (MainWindow::*)(const QString &, std::optional<ArrivalSpan>);
     // Cuts the complete frames out of `buffer`, records them in `rawView` and hands the batch
     // to `parser`. The serial ports do the cutting on their reader thread, which holds their
     // buffers while a measurement runs; this is for text received on the GUI thread.
@@ -97,7 +97,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void parseSensor(int sensor, const QString &text, std::optional<Stamp> arrival);
+    void parseSensor(int sensor, const QString &text, std::optional<ArrivalSpan> arrival);
     void schedulePanelRefresh();
     void refreshPanels();
     QGroupBox *createSensorPanel(const QString &title, QLineEdit *&distanceEdit,

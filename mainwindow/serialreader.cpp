@@ -45,6 +45,7 @@ SerialReader::OpenResult SerialReader::open(int number, const SerialPortConfig &
     delete slot.device;
     slot.device = device;
     slot.listening = false;
+    slot.lastRead = std::chrono::steady_clock::now();
     auto *recovery = new PortRecovery(device, config);
     // What the device sent up to the loss is still read and delivered.
     connect(recovery, &PortRecovery::aboutToClose, this, [this, number] { read(number); });
@@ -96,13 +97,15 @@ void SerialReader::read(int number)
     if (!slot.device || session == 0)
         return;
     const QByteArray bytes = slot.device->readAll();
+    const ArrivalSpan span{slot.lastRead, arrival};
+    slot.lastRead = arrival;
     if (bytes.isEmpty())
         return;
     slot.buffer.appendBytes(bytes);
     QString frames = slot.buffer.takeFrames();
     if (frames.isEmpty())
         return;
-    if (batches.push(FrameBatch{number, std::move(frames), arrival, session}))
+    if (batches.push(FrameBatch{number, std::move(frames), span, session}))
         Q_EMIT batchesReady();
 }
 

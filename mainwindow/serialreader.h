@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/arrivalspan.h"
 #include "mainwindow/receivebuffer.h"
 #include "portsettings/serialportconfig.h"
 
@@ -70,6 +71,8 @@ private:
         ReceiveBuffer buffer;
         // Where `buffer` came from and goes back to at the stop.
         ReceiveBuffer *home = nullptr;
+        // When it was last read (or opened): what a read finds arrived after that.
+        ArrivalSpan::Stamp lastRead;
     };
 
     Port &port(int number);

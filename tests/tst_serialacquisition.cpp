@@ -127,7 +127,8 @@ private Q_SLOTS:
     void deviceLoss();
     void everyFrameOfAReadReachesDropDetection_data();
     void everyFrameOfAReadReachesDropDetection();
-    void dropsTimedByArrivalWhileGuiThreadBusy();
+    void dropsTimedByArrivalUnderLoad_data();
+    void dropsTimedByArrivalUnderLoad();
     void stopLeavesNothingToDeliver_data();
     void stopLeavesNothingToDeliver();
     void statusBarOnlyWhilePortNews_data();
@@ -621,11 +622,21 @@ void TestSerialAcquisition::everyFrameOfAReadReachesDropDetection()
     w.startStopButton->click();
 }
 
-// A sensor at 200 frames/s whose distance dips by 100 mm every 500 ms, while the GUI thread
-// is kept busy 300 ms out of every 400 (as a slow repaint would): every drop is counted, and
-// each logged interval is the time between the dips' arrivals.
-void TestSerialAcquisition::dropsTimedByArrivalWhileGuiThreadBusy()
+void TestSerialAcquisition::dropsTimedByArrivalUnderLoad_data()
 {
+    QTest::addColumn<bool>("holdUpReader");
+    // As a slow repaint would.
+    QTest::newRow("GUI thread busy 300 ms of every 400") << false;
+    // As a machine short of processor time would.
+    QTest::newRow("reader thread held up 300 ms of every 400") << true;
+}
+
+// A sensor at 200 frames/s whose distance dips by 100 mm every 500 ms, while a thread of the
+// program is kept from running 300 ms out of every 400: every drop is counted, and each logged
+// interval is the time between the dips' arrivals.
+void TestSerialAcquisition::dropsTimedByArrivalUnderLoad()
+{
+    QFETCH(bool, holdUpReader);
     using Clock = std::chrono::steady_clock;
     constexpr auto framePeriod = std::chrono::milliseconds(5);
     constexpr int framesPerDip = 100;
@@ -664,7 +675,13 @@ void TestSerialAcquisition::dropsTimedByArrivalWhileGuiThreadBusy()
     });
 
     QTimer busy;
-    connect(&busy, &QTimer::timeout, this, [] { QThread::msleep(300); });
+    QSerialPort *port = w.serialPort1;
+    connect(&busy, &QTimer::timeout, this, [holdUpReader, port] {
+        if (holdUpReader)
+            QMetaObject::invokeMethod(port, [] { QThread::msleep(300); }, Qt::QueuedConnection);
+        else
+            QThread::msleep(300);
+    });
     busy.start(400);
     QTRY_VERIFY_WITH_TIMEOUT(writerDone.load(), 20000);
     busy.stop();
