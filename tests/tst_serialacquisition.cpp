@@ -22,6 +22,7 @@
 
 #include "stoppers/stopperswindow.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -654,20 +655,27 @@ void TestSerialAcquisition::dropsTimedByArrivalUnderLoad()
     QVERIFY(stoppers);
     QTest::qWait(100); // past the delayed connection
 
+    // The stream goes on for a while after the last dip, as a sensor's does.
+    constexpr int lastFrame = (dips + 1) * framesPerDip;
     std::vector<Clock::time_point> dipWritten;
+    // How late each frame was written against its schedule: the simulated sensor runs on this
+    // loaded machine too.
+    std::vector<Clock::duration> late(lastFrame + 1);
     std::atomic<bool> writerDone{false};
     bool writeFailed = false;
     std::thread writer([&] {
         const Clock::time_point start = Clock::now();
-        for (int frame = 0; frame <= dips * framesPerDip + 20; ++frame) {
-            std::this_thread::sleep_until(start + frame * framePeriod);
-            const bool dip = frame > 0 && frame % framesPerDip == 0;
+        for (int frame = 0; frame <= lastFrame; ++frame) {
+            const Clock::time_point due = start + frame * framePeriod;
+            std::this_thread::sleep_until(due);
+            const bool dip = frame > 0 && frame % framesPerDip == 0 && frame <= dips * framesPerDip;
             const QByteArray bytes = "YY" + QByteArray(dip ? "900" : "1000") + 'T'
                 + QByteArray::number(frame * 5) + "E\r\n";
             if (!device.write(bytes)) {
                 writeFailed = true;
                 break;
             }
+            late[std::size_t(frame)] = Clock::now() - due;
             if (dip)
                 dipWritten.push_back(Clock::now());
         }
@@ -687,13 +695,29 @@ void TestSerialAcquisition::dropsTimedByArrivalUnderLoad()
     busy.stop();
     writer.join();
     QVERIFY(!writeFailed);
-    QTRY_VERIFY(w.rawView1.toPlainText().endsWith(
-        QStringLiteral("T%1E\n").arg((dips * framesPerDip + 20) * 5)));
+    QTRY_VERIFY(w.rawView1.toPlainText().endsWith(QStringLiteral("T%1E\n").arg(lastFrame * 5)));
 
     QCOMPARE(stoppers->dropCount1(), dips);
     const QList<qint64> intervals = loggedIntervals(stoppers->intervalLog1);
     QCOMPARE(intervals.size(), dips - 1);
+    int judged = 0;
     for (int i = 0; i < intervals.size(); ++i) {
+        // A reader held up reads the frames that came meanwhile at once, and places each by
+        // its sensor time before the last, which it takes to have just arrived. That holds
+        // while the sensor keeps its rhythm; where the simulated one fell behind, the
+        // interval is not judged.
+        if (holdUpReader) {
+            // The frames from each of the two dips until its read, at most a hold-up later.
+            const auto keptRhythm = [&late](int dip) {
+                const auto from = late.cbegin() + std::ptrdiff_t(dip * framesPerDip);
+                return std::none_of(from, from + 70, [](Clock::duration d) {
+                    return d > std::chrono::milliseconds(4);
+                });
+            };
+            if (!keptRhythm(i + 1) || !keptRhythm(i + 2))
+                continue;
+        }
+        ++judged;
         const auto truth = std::chrono::duration<double, std::milli>(dipWritten.at(std::size_t(i) + 1)
                                                                      - dipWritten.at(std::size_t(i)));
         QVERIFY2(std::abs(double(intervals.at(i)) - truth.count()) <= 10.0,
@@ -701,6 +725,8 @@ void TestSerialAcquisition::dropsTimedByArrivalUnderLoad()
                                 .arg(i).arg(intervals.at(i)).arg(truth.count(), 0, 'f', 1)));
     }
     w.startStopButton->click();
+    if (judged == 0)
+        QSKIP("The simulated sensor fell behind its rhythm around every dip: nothing to judge");
 }
 
 void TestSerialAcquisition::stopLeavesNothingToDeliver_data()
