@@ -26,7 +26,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSerialPort>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
