@@ -1,7 +1,8 @@
-// What a graph tick costs, side by side for curves handed to the chart whole (every sample,
-// as the window used to do) and thinned to the plot's pixel columns (setCurveThinning):
+// What a graph tick costs, side by side for the forms a dense curve can take on the chart
+// (setDenseCurveForm): whole (every sample stroked, as the window used to do), thinned to the
+// plot's pixel columns and stroked, and the band filled over what the stroke would cover:
 //  - the tick including the repaint of the chart view, at 100 and at 10,000 points, dual-port,
-//    smoothing on at its default;
+//    smoothing on at its default, and the ratio of the two for each form;
 //  - how many ticks per second the window keeps at the default 100 ms recording period when
 //    the event loop runs it, how many frames it paints, and the GUI thread's CPU share.
 //
@@ -9,7 +10,9 @@
 //
 // The viewport is whatever the window picks: OpenGL where a context can be made (under
 // `xvfb-run -a` with QT_QPA_PLATFORM=xcb, Mesa's software renderer), raster otherwise (the
-// offscreen platform, the default here). Prints its figures; asserts nothing.
+// offscreen platform, the default here). "drawn" counts the points the chart holds for sensor
+// 1's curve: for a band, those of both boundaries of all its parts. Prints its figures;
+// asserts nothing.
 
 #include "app/appsettings.h"
 #include "graph/graphmodel.h"
@@ -17,6 +20,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
+#include <QAreaSeries>
 #include <QChartView>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -130,11 +134,11 @@ struct Result
 class Rig
 {
 public:
-    Rig(int points, bool decimate)
+    Rig(int points, GraphWindow::CurveForm form)
         : graph(std::make_unique<GraphWindow>(&main))
     {
         graph->updateTimer->stop();
-        graph->setCurveThinning(decimate);
+        graph->setDenseCurveForm(form);
         graph->show();
         settle();
         graph->pointsSlider->setValue(points);
@@ -206,10 +210,23 @@ public:
     int sample = 0;
 };
 
-Result measure(int points, bool decimate, int ticks, double seconds)
+// The points the chart holds for a curve: both boundaries of every part of a band.
+int drawnPoints(const QList<QAbstractSeries *> &onChart)
+{
+    qsizetype points = 0;
+    for (const QAbstractSeries *series : onChart) {
+        if (const auto *area = qobject_cast<const QAreaSeries *>(series))
+            points += area->upperSeries()->count() + area->lowerSeries()->count();
+        else if (const auto *xy = qobject_cast<const QXYSeries *>(series))
+            points += xy->count();
+    }
+    return int(points);
+}
+
+Result measure(int points, GraphWindow::CurveForm form, int ticks, double seconds)
 {
     Result result;
-    Rig rig(points, decimate);
+    Rig rig(points, form);
     std::vector<double> samples;
     std::vector<double> cpu;
     for (int k = 0; k < ticks; ++k) {
@@ -220,8 +237,7 @@ Result measure(int points, bool decimate, int ticks, double seconds)
     result.tick = summarise(samples);
     result.cpuMedian = summarise(cpu).median;
     result.pointsPerCurve = int(rig.graph->plot.displayed1().size());
-    result.drawnPerCurve = int(rig.graph->plot.smoothingEnabled ? rig.graph->smoothSeries1->count()
-                                                               : rig.graph->series1->count());
+    result.drawnPerCurve = drawnPoints(rig.graph->seriesOnChart(1));
 
     // The window's own timer at the default period, the readings moving on every tick.
     PaintCounter frames;
@@ -301,22 +317,38 @@ int main(int argc, char **argv)
 
     std::printf("\n%-8s %6s %6s | %-27s %8s | %7s %8s %6s\n", "curves", "points", "drawn",
                 "tick+repaint ms med/p90/max", "CPU med", "ticks/s", "frames/s", "GUI %");
-    // Each pair measured back to back, so that other load on the machine weighs on both alike.
-    for (const int points : {100, 10000}) {
-        for (const bool decimate : {false, true}) {
+    // Each form measured at both sizes back to back, so that other load on the machine weighs on
+    // both alike, after a warm-up that fills the caches a first window leaves cold.
+    using Form = GraphWindow::CurveForm;
+    const auto formName = [](Form form) {
+        return form == Form::Whole ? "whole" : form == Form::Thinned ? "thinned" : "band";
+    };
+    const Form forms[] = {Form::Whole, Form::Thinned, Form::Band};
+    Result results[2][3];
+    measure(100, Form::Band, 30, 0.5);
+    for (int f = 0; f < 3; ++f) {
+        const Form form = forms[f];
+        for (int size = 0; size < 2; ++size) {
+            const int points = size == 0 ? 100 : 10000;
             // Whole curves at 10,000 points take most of a second per tick.
-            const int ticks = !decimate && points > 1000 ? 15 : 60;
-            const Result r = measure(points, decimate, ticks, seconds);
+            const int ticks = form == Form::Whole && points > 1000 ? 15 : 60;
+            const Result r = measure(points, form, ticks, seconds);
+            results[size][f] = r;
             std::printf("%-8s %6d %6d | %8.1f %8.1f %8.1f  %8.1f | %7.2f %8.2f %6.1f\n",
-                        decimate ? "thinned" : "whole", r.pointsPerCurve, r.drawnPerCurve,
+                        formName(form), r.pointsPerCurve, r.drawnPerCurve,
                         r.tick.median, r.tick.p90, r.tick.max, r.cpuMedian, r.ticksPerSecond,
                         r.framesPerSecond, r.cpuShare);
         }
     }
+    std::printf("\ntick+repaint at 10000 points over the same at 100, median wall / median CPU:\n");
+    for (int f = 0; f < 3; ++f)
+        std::printf("  %-8s %6.2f / %.2f\n", formName(forms[f]),
+                    results[1][f].tick.median / results[0][f].tick.median,
+                    results[1][f].cpuMedian / results[0][f].cpuMedian);
 
     // Lowering the limit: the next tick trims to 10 in one step.
     {
-        Rig rig(10000, true);
+        Rig rig(10000, GraphWindow::CurveForm::Band);
         rig.graph->pointsSlider->setValue(10);
         const double lowering = rig.tick().wallMs;
         std::printf("\ntick after lowering the limit 10000 -> 10: %.1f ms, curves now %d and %d "

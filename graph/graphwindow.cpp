@@ -1,12 +1,15 @@
 #include "graph/graphwindow.h"
 
 #include "app/appsettings.h"
+#include "graph/curveband.h"
 #include "graph/testsignalclock.h"
 #include "mainwindow/mainwindow.h"
 
+#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsLayout>
@@ -106,6 +109,39 @@ QPen curvePen(int red, int green, int blue, int width)
     return pen;
 }
 
+// A dense curve's band is drawn in parts this many device pixel columns wide. The raster
+// engine's antialiased fill goes over a polygon's whole outline once for every strip of rows
+// its cell buffer holds, so its cost grows with the square of the outline's length: a band of
+// 800 columns fills several times faster in parts of a hundred than in one piece.
+constexpr int bandPartColumns = 96;
+
+// A band is the area the curve's pen covers: filled in the pen's colour, without an outline of
+// its own.
+void styleBand(QAreaSeries *band, const QPen &pen)
+{
+    band->setPen(Qt::NoPen);
+    band->setBrush(pen.color());
+}
+
+// Qt Charts hides the item of a series taken off the chart and deletes it later. Until then any
+// change to the series (its pen, say) shows that item again, and painting it needs the chart
+// the series has left: a crash. Those items go now instead.
+void dropItemsOfRemovedSeries()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Leaves a series of any of the curve forms without points.
+void empty(QAbstractSeries *series)
+{
+    if (auto *xy = qobject_cast<QXYSeries *>(series)) {
+        xy->clear();
+    } else if (auto *area = qobject_cast<QAreaSeries *>(series)) {
+        area->upperSeries()->clear();
+        area->lowerSeries()->clear();
+    }
+}
+
 } // namespace
 
 GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
@@ -196,8 +232,12 @@ GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
     buildControls(frameLayout);
     smoothSeries1 = new QSplineSeries;
     smoothSeries2 = new QSplineSeries;
-    denseSmooth1 = new QLineSeries;
-    denseSmooth2 = new QLineSeries;
+    curves[0] = {series1, series1, {}};
+    curves[1] = {series2, series2, {}};
+    curves[2] = {smoothSeries1, new QLineSeries, {}};
+    curves[3] = {smoothSeries2, new QLineSeries, {}};
+    shown[0] = {series1};
+    shown[1] = {series2};
 
     // Without a usable context an OpenGL viewport stays black or aborts; keep the raster one.
     if (openGlAvailable()) {
@@ -231,13 +271,16 @@ GraphWindow::~GraphWindow()
 {
     // The chart owns the attached pair; the detached series are ours.
     const QList<QAbstractSeries *> attached = chart->series();
-    for (QXYSeries *series : {static_cast<QXYSeries *>(series1), static_cast<QXYSeries *>(series2),
-                              static_cast<QXYSeries *>(smoothSeries1),
-                              static_cast<QXYSeries *>(smoothSeries2),
-                              static_cast<QXYSeries *>(denseSmooth1),
-                              static_cast<QXYSeries *>(denseSmooth2)}) {
-        if (!attached.contains(series))
-            delete series;
+    for (const CurveSeries &curve : curves) {
+        QList<QAbstractSeries *> series{curve.whole};
+        for (QAreaSeries *part : curve.band)
+            series.append(part);
+        if (curve.thinned != curve.whole)
+            series.append(curve.thinned);
+        for (QAbstractSeries *one : series) {
+            if (!attached.contains(one))
+                delete one;
+        }
     }
     delete ui;
 }
@@ -366,11 +409,13 @@ void GraphWindow::connectControls()
             edit->setText(QString::number(value));
             *thickness = value;
             applyChartTheme();
+            refreshBands();
         });
         connect(edit, &QLineEdit::editingFinished, this, [this, slider, edit, thickness] {
             slider->setValue(readEdit(edit));
             *thickness = slider->value();
             applyChartTheme();
+            refreshBands();
         });
     };
     connectThickness(thickness1Slider, thickness1Edit, &lineThickness1);
@@ -378,11 +423,13 @@ void GraphWindow::connectControls()
 
     connect(showSeries1Check, &QCheckBox::toggled, this, [this](bool checked) {
         showSeries1 = checked;
-        displayedSeries1()->setVisible(checked);
+        for (QAbstractSeries *series : std::as_const(shown[0]))
+            series->setVisible(checked);
     });
     connect(showSeries2Check, &QCheckBox::toggled, this, [this](bool checked) {
         showSeries2 = checked;
-        displayedSeries2()->setVisible(checked);
+        for (QAbstractSeries *series : std::as_const(shown[1]))
+            series->setVisible(checked);
     });
     connect(relativeTimeCheck, &QCheckBox::toggled, this, [this](bool checked) {
         plot.useAbsoluteTime = !checked;
@@ -390,26 +437,29 @@ void GraphWindow::connectControls()
     });
 }
 
-QXYSeries *GraphWindow::displayedSeries1() const
+QList<QAbstractSeries *> GraphWindow::seriesOnChart(int sensor) const
 {
-    return plot.smoothingEnabled ? smoothedOnChart(1) : series1;
+    return shown[sensor == 1 ? 0 : 1];
 }
 
-QXYSeries *GraphWindow::displayedSeries2() const
+QList<QAbstractSeries *> GraphWindow::CurveSeries::drawn() const
 {
-    return plot.smoothingEnabled ? smoothedOnChart(2) : series2;
-}
-
-QXYSeries *GraphWindow::smoothedOnChart(int sensor) const
-{
-    if (sensor == 1)
-        return smooth1IsDense ? static_cast<QXYSeries *>(denseSmooth1) : smoothSeries1;
-    return smooth2IsDense ? static_cast<QXYSeries *>(denseSmooth2) : smoothSeries2;
+    switch (form) {
+    case CurveForm::Thinned:
+        return {thinned};
+    case CurveForm::Band:
+        return QList<QAbstractSeries *>(band.cbegin(), band.cend());
+    case CurveForm::Whole:
+        break;
+    }
+    return {whole};
 }
 
 void GraphWindow::setFixedYRange(int top)
 {
     axisY->setRange(-1, top + 1);
+    // A band's width in data units follows the Y scale.
+    refreshBands();
 }
 
 void GraphWindow::onStartStopClicked()
@@ -440,10 +490,14 @@ void GraphWindow::updateGraph()
     // anyway is emptied first, so it is laid out once, with its new points, instead of three
     // times per tick.
     if (change.xRange || change.yRange) {
-        if (plot.smoothingEnabled ? change.smooth1 : change.raw1)
-            displayedSeries1()->clear();
-        if (plot.smoothingEnabled ? change.smooth2 : change.raw2)
-            displayedSeries2()->clear();
+        const bool refilled[2] = {plot.smoothingEnabled ? change.smooth1 : change.raw1,
+                                  plot.smoothingEnabled ? change.smooth2 : change.raw2};
+        for (int sensor = 0; sensor < 2; ++sensor) {
+            for (QAbstractSeries *series : std::as_const(shown[sensor])) {
+                if (refilled[sensor])
+                    empty(series);
+            }
+        }
     }
     if (change.xRange)
         axisX->setRange(change.xRange->min, change.xRange->max);
@@ -456,41 +510,99 @@ void GraphWindow::pushToSeries(const GraphChange &change)
 {
     // One replace per curve: the chart rebuilds each curve once, however many points moved.
     const CurveDecimator::Columns columns = plotColumns();
-    if (change.raw1)
-        series1->replace(shown(plot.raw1(), columns));
-    if (change.raw2)
-        series2->replace(shown(plot.raw2(), columns));
-    if (change.smooth1)
-        pushSmoothed(1, columns);
-    if (change.smooth2)
-        pushSmoothed(2, columns);
+    const bool changed[4] = {change.raw1, change.raw2, change.smooth1, change.smooth2};
+    for (int index = 0; index < 4; ++index) {
+        if (changed[index])
+            pushCurve(index, columns);
+    }
 }
 
-void GraphWindow::pushSmoothed(int sensor, const CurveDecimator::Columns &columns)
+void GraphWindow::pushCurve(int index, const CurveDecimator::Columns &columns)
 {
-    const QList<QPointF> &curve = sensor == 1 ? plot.smooth1() : plot.smooth2();
-    QSplineSeries *spline = sensor == 1 ? smoothSeries1 : smoothSeries2;
-    QLineSeries *lines = sensor == 1 ? denseSmooth1 : denseSmooth2;
-    bool &dense = sensor == 1 ? smooth1IsDense : smooth2IsDense;
+    const QList<QPointF> *const points[4] = {&plot.raw1(), &plot.raw2(), &plot.smooth1(),
+                                             &plot.smooth2()};
+    const QList<QPointF> &curvePoints = *points[index];
+    CurveSeries &curve = curves[index];
+    const bool displayed = (index >= 2) == plot.smoothingEnabled;
 
-    const bool nowDense = thinCurves && CurveDecimator::thins(curve.size(), columns);
-    QXYSeries *leaving = smoothedOnChart(sensor);
-    if (nowDense != dense && chart->series().contains(leaving)) {
-        // Swapped before the new points arrive, and joining the chart empty: the series is laid
-        // out once, with its new points, and a spline never with a dense curve.
-        QXYSeries *coming = nowDense ? static_cast<QXYSeries *>(lines) : spline;
-        chart->removeSeries(leaving);
-        coming->clear();
-        chart->addSeries(coming);
-        coming->attachAxis(axisX);
-        coming->attachAxis(axisY);
-        coming->setVisible(sensor == 1 ? showSeries1 : showSeries2);
+    // A curve off the chart keeps every point; it is thinned when it comes on show.
+    const bool dense = displayed && denseForm != CurveForm::Whole
+                       && CurveDecimator::thins(curvePoints.size(), columns);
+    const QList<QPointF> drawnPoints = dense ? CurveDecimator::decimate(curvePoints, columns)
+                                             : curvePoints;
+    // The thinned curve reaches as high and as low as the whole one in every column, so its
+    // band is the whole curve's for a fraction of the work.
+    std::optional<QList<CurveBand::Outline>> outline;
+    if (dense && denseForm == CurveForm::Band) {
+        const qreal ratio = chartView->viewport()->devicePixelRatioF();
+        CurveBand::Frame frame;
+        frame.columns = columns;
+        frame.yMin = axisY->min();
+        frame.yMax = axisY->max();
+        frame.height = chart->plotArea().height() * ratio;
+        frame.penWidth = curve.whole->pen().widthF() * ratio;
+        frame.columnsPerPart = bandPartColumns;
+        outline = CurveBand::outline(drawnPoints, frame);
+        while (outline && curve.band.size() < outline->size())
+            curve.band.append(newBandPart(curve));
     }
-    dense = nowDense;
-    // Both hold the same points; the one off the chart costs nothing to fill.
-    const QList<QPointF> points = shown(curve, columns);
-    spline->replace(points);
-    lines->replace(points);
+    curve.form = !dense ? CurveForm::Whole : outline ? CurveForm::Band : CurveForm::Thinned;
+    if (displayed)
+        placeOnChart(index % 2 + 1, curve.drawn());
+
+    curve.whole->replace(drawnPoints);
+    if (curve.thinned != curve.whole)
+        curve.thinned->replace(drawnPoints);
+    for (qsizetype part = 0; part < curve.band.size(); ++part) {
+        QLineSeries *upper = curve.band[part]->upperSeries();
+        QLineSeries *lower = curve.band[part]->lowerSeries();
+        if (outline && part < outline->size()) {
+            upper->replace(outline->at(part).upper);
+            lower->replace(outline->at(part).lower);
+        } else if (upper->count() > 0 || lower->count() > 0) {
+            upper->clear();
+            lower->clear();
+        }
+    }
+}
+
+QAreaSeries *GraphWindow::newBandPart(const CurveSeries &curve)
+{
+    auto *part = new QAreaSeries;
+    part->setUpperSeries(new QLineSeries(part));
+    part->setLowerSeries(new QLineSeries(part));
+    styleBand(part, curve.whole->pen());
+    return part;
+}
+
+void GraphWindow::placeOnChart(int sensor, const QList<QAbstractSeries *> &coming)
+{
+    QList<QAbstractSeries *> &current = shown[sensor - 1];
+    if (current == coming)
+        return;
+    const auto join = [this](QAbstractSeries *series, bool visible) {
+        chart->addSeries(series);
+        series->attachAxis(axisX);
+        series->attachAxis(axisY);
+        series->setVisible(visible);
+    };
+    // Swapped before the new points arrive, and joining the chart empty: a series is laid out
+    // once, with its new points, and a spline never with a dense curve.
+    for (QAbstractSeries *series : std::as_const(current))
+        chart->removeSeries(series);
+    for (QAbstractSeries *series : coming) {
+        empty(series);
+        join(series, sensor == 1 ? showSeries1 : showSeries2);
+    }
+    current = coming;
+    // Sensor 2 stays drawn over sensor 1, as when both joined together.
+    if (sensor == 1 && !shown[1].isEmpty() && chart->series().contains(shown[1].constFirst())) {
+        for (QAbstractSeries *series : std::as_const(shown[1])) {
+            chart->removeSeries(series);
+            join(series, showSeries2);
+        }
+    }
+    dropItemsOfRemovedSeries();
 }
 
 CurveDecimator::Columns GraphWindow::plotColumns() const
@@ -502,12 +614,6 @@ CurveDecimator::Columns GraphWindow::plotColumns() const
                                    area.width() * ratio};
 }
 
-QList<QPointF> GraphWindow::shown(const QList<QPointF> &points,
-                                  const CurveDecimator::Columns &columns) const
-{
-    return thinCurves ? CurveDecimator::decimate(points, columns) : points;
-}
-
 void GraphWindow::pushAllSeries()
 {
     GraphChange all;
@@ -515,16 +621,22 @@ void GraphWindow::pushAllSeries()
     pushToSeries(all);
 }
 
-void GraphWindow::setCurveThinning(bool on)
+void GraphWindow::refreshBands()
 {
-    thinCurves = on;
+    if (denseForm == CurveForm::Band)
+        pushAllSeries();
+}
+
+void GraphWindow::setDenseCurveForm(CurveForm form)
+{
+    denseForm = form;
     pushAllSeries();
 }
 
 void GraphWindow::onPlotAreaChanged()
 {
     // Whole curves do not depend on the plot's size.
-    if (thinCurves)
+    if (denseForm != CurveForm::Whole)
         pushAllSeries();
 }
 
@@ -548,26 +660,19 @@ void GraphWindow::onSmoothToggled(bool checked)
     smoothingSlider->setEnabled(checked);
     smoothingEdit->setEnabled(checked);
 
-    if (checked)
-        rebuildSmoothedSeries();
-    QXYSeries *leaving1 = series1;
-    QXYSeries *leaving2 = series2;
-    QXYSeries *coming1 = smoothedOnChart(1);
-    QXYSeries *coming2 = smoothedOnChart(2);
-    if (!checked) {
-        std::swap(leaving1, coming1);
-        std::swap(leaving2, coming2);
+    // Both leave the chart before either joins, so sensor 2 stays drawn over sensor 1.
+    for (QList<QAbstractSeries *> &series : shown) {
+        for (QAbstractSeries *one : std::as_const(series))
+            chart->removeSeries(one);
+        series.clear();
     }
-    chart->removeSeries(leaving1);
-    chart->removeSeries(leaving2);
-    chart->addSeries(coming1);
-    chart->addSeries(coming2);
-    for (QXYSeries *series : {coming1, coming2}) {
-        series->attachAxis(axisX);
-        series->attachAxis(axisY);
+    dropItemsOfRemovedSeries();
+    if (checked) {
+        plot.smoothing = smoothingSlider->value();
+        plot.rebuildSmoothed();
     }
-    coming1->setVisible(showSeries1);
-    coming2->setVisible(showSeries2);
+    // The curves on show join in their form, the others keep every point.
+    pushAllSeries();
     applyChartTheme();
 }
 
@@ -614,8 +719,11 @@ void GraphWindow::applyChartTheme()
         series2->setPen(curvePen(0, 150, 0, lineThickness2));
         smoothSeries2->setPen(curvePen(180, 0, 180, lineThickness2));
     }
-    denseSmooth1->setPen(smoothSeries1->pen());
-    denseSmooth2->setPen(smoothSeries2->pen());
+    for (const CurveSeries &curve : curves) {
+        curve.thinned->setPen(curve.whole->pen());
+        for (QAreaSeries *part : curve.band)
+            styleBand(part, curve.whole->pen());
+    }
 
     chart->update();
     if (QGraphicsScene *scene = chart->scene())

@@ -7,6 +7,8 @@
 #include <QPointer>
 
 class MainWindow;
+class QAbstractSeries;
+class QAreaSeries;
 class QChart;
 class QChartView;
 class QCheckBox;
@@ -36,11 +38,18 @@ public:
     // one the chart keeps the default raster viewport.
     static bool openGlAvailable();
 
-    // On (the default), a curve with more points than the plot has pixel columns reaches the
-    // chart thinned to what those columns can show (CurveDecimator); off, every point goes to
-    // the chart. Off only serves to compare the two.
-    void setCurveThinning(bool on);
-    bool curveThinning() const { return thinCurves; }
+    // How a curve with more points than the plot has pixel columns is drawn: as a band filled
+    // over what its stroke covers in each column (CurveBand, the default; a curve whose time
+    // goes back somewhere is drawn thinned instead), as straight segments through its thinned
+    // points (CurveDecimator), or whole, every point stroked. A curve that fits the columns is
+    // always drawn whole. The other forms only serve to compare them.
+    enum class CurveForm { Whole, Thinned, Band };
+    void setDenseCurveForm(CurveForm form);
+    CurveForm denseCurveForm() const { return denseForm; }
+
+    // What is on the chart for sensor 1 or 2: the curve on show (smoothed or raw) in the form
+    // it is drawn in now; the parts of its band, or its one line series.
+    QList<QAbstractSeries *> seriesOnChart(int sensor) const;
 
     bool testSignalActive = false;
 
@@ -71,28 +80,39 @@ private:
     void setFixedYRange(int top);
     void pushToSeries(const GraphChange &change);
     void pushAllSeries();
-    void pushSmoothed(int sensor, const CurveDecimator::Columns &columns);
+    void refreshBands();
+    void pushCurve(int index, const CurveDecimator::Columns &columns);
     void onPlotAreaChanged();
     CurveDecimator::Columns plotColumns() const;
-    QList<QPointF> shown(const QList<QPointF> &points, const CurveDecimator::Columns &columns) const;
-    QXYSeries *smoothedOnChart(int sensor) const;
     void startTestSignal();
     void onTestSignalTick();
-    QXYSeries *displayedSeries1() const;
-    QXYSeries *displayedSeries2() const;
 
     FormSkeleton *ui = nullptr;
     QPointer<QTimer> testSignalTimer;
 
-    // A smoothed curve with more points than the plot has pixel columns is drawn with straight
-    // segments through its thinned points: these take the spline's place on the chart while
-    // that lasts. A spline through points less than a pixel apart looks no different, but the
-    // chart fills a spline's whole outline at once, which for a dense curve takes seconds.
-    QLineSeries *denseSmooth1 = nullptr;
-    QLineSeries *denseSmooth2 = nullptr;
-    bool smooth1IsDense = false;
-    bool smooth2IsDense = false;
-    bool thinCurves = true;
+    // The series one curve can be drawn with, and the form it is drawn in now. Indexed raw 1,
+    // raw 2, smoothed 1, smoothed 2. The whole series (series1/2, smoothSeries1/2) hold every
+    // point, except while the curve is on show and drawn thinned or as a band: then they hold
+    // its thinned points.
+    // A smoothed curve drawn thinned takes straight segments in a line series of its own: a
+    // spline through points less than a pixel apart looks no different, but the chart fills a
+    // spline's whole outline at once, which for a dense curve takes seconds.
+    struct CurveSeries
+    {
+        QXYSeries *whole = nullptr;
+        QLineSeries *thinned = nullptr; // the whole series itself for a raw curve
+        QList<QAreaSeries *> band;      // side by side; each one's boundaries are its children
+        CurveForm form = CurveForm::Whole;
+
+        QList<QAbstractSeries *> drawn() const;
+    };
+    QAreaSeries *newBandPart(const CurveSeries &curve);
+    void placeOnChart(int sensor, const QList<QAbstractSeries *> &coming);
+
+    CurveSeries curves[4];
+    // What is on the chart for sensor 1 and sensor 2.
+    QList<QAbstractSeries *> shown[2];
+    CurveForm denseForm = CurveForm::Band;
 
 public:
     QPointer<MainWindow> mainWindow;

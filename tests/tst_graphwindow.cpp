@@ -11,6 +11,7 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -39,8 +40,13 @@
 #include <QTranslator>
 #include <QValueAxis>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
+
+Q_DECLARE_METATYPE(GraphWindow::CurveForm)
 
 namespace {
 
@@ -118,18 +124,40 @@ bool isSubsequence(const QList<QPointF> &part, const QList<QPointF> &whole)
     return true;
 }
 
-// Per pixel column of `image`, the topmost and bottommost row drawn in `colour` (or close to
-// it, as the cores of antialiased strokes are), or -1 and -1 where the column has none.
-QList<QPair<int, int>> inkExtents(const QImage &image, const QColor &colour)
+// How much of `pen` a pixel of colour `c` shows over `background`: 0 for the background, 1 for
+// the pen's own colour, a share between for an antialiased edge; -1 for a colour that is no
+// blend of the two (a grid line, a label, another curve).
+double penShare(const QColor &c, const QColor &pen, const QColor &background)
+{
+    const int rgb[3] = {c.red(), c.green(), c.blue()};
+    const int penRgb[3] = {pen.red(), pen.green(), pen.blue()};
+    const int backRgb[3] = {background.red(), background.green(), background.blue()};
+    int channel = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (std::abs(penRgb[k] - backRgb[k]) > std::abs(penRgb[channel] - backRgb[channel]))
+            channel = k;
+    }
+    const double share = std::clamp(double(rgb[channel] - backRgb[channel])
+                                        / (penRgb[channel] - backRgb[channel]),
+                                    0.0, 1.0);
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(rgb[k] - (backRgb[k] + share * (penRgb[k] - backRgb[k]))) > 12)
+            return -1;
+    }
+    return share;
+}
+
+// Per pixel column of `image`, the topmost and bottommost row that shows `pen` over
+// `background` at least about half (0.4: a one-pixel line between two rows shows in both), or
+// -1 and -1 where the column has none.
+QList<QPair<int, int>> inkExtents(const QImage &image, const QColor &pen, const QColor &background)
 {
     QList<QPair<int, int>> extents;
     for (int x = 0; x < image.width(); ++x) {
         int top = -1;
         int bottom = -1;
         for (int y = 0; y < image.height(); ++y) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40
-                && std::abs(c.blue() - colour.blue()) < 40) {
+            if (penShare(image.pixelColor(x, y), pen, background) >= 0.4) {
                 if (top < 0)
                     top = y;
                 bottom = y;
@@ -138,6 +166,41 @@ QList<QPair<int, int>> inkExtents(const QImage &image, const QColor &colour)
         extents.append({top, bottom});
     }
     return extents;
+}
+
+// Where two pictures of a curve, given as inkExtents, differ by more than a pixel. With
+// `neighbours`, a column also agrees when its extent lies within a pixel of what the other
+// picture shows in that column and the two beside it, both ways round: a filled band has each
+// pixel column drawn or not, where a stroke's edge may fall anywhere in a column.
+QStringList inkDifferences(const QList<QPair<int, int>> &a, const QList<QPair<int, int>> &b,
+                           bool neighbours)
+{
+    const auto near = [](QPair<int, int> x, QPair<int, int> y) {
+        return (x.first < 0) == (y.first < 0)
+               && (x.first < 0 || (std::abs(x.first - y.first) <= 1 && std::abs(x.second - y.second) <= 1));
+    };
+    // Whether extent `e` lies within a pixel of the hull of `other`'s extents around column x.
+    const auto withinHull = [](QPair<int, int> e, const QList<QPair<int, int>> &other, int x) {
+        if (e.first < 0)
+            return true;
+        int top = INT_MAX;
+        int bottom = -1;
+        for (int n = std::max(0, x - 1); n <= std::min(int(other.size()) - 1, x + 1); ++n) {
+            if (other[n].first >= 0) {
+                top = std::min(top, other[n].first);
+                bottom = std::max(bottom, other[n].second);
+            }
+        }
+        return bottom >= 0 && e.first >= top - 1 && e.second <= bottom + 1;
+    };
+    QStringList differing;
+    for (int x = 0; x < a.size(); ++x) {
+        if (near(a[x], b[x]) || (neighbours && withinHull(a[x], b, x) && withinHull(b[x], a, x)))
+            continue;
+        differing << QStringLiteral("x %1: %2..%3 instead of %4..%5")
+                         .arg(x).arg(a[x].first).arg(a[x].second).arg(b[x].first).arg(b[x].second);
+    }
+    return differing;
 }
 
 // The chart as drawn with the view's render hints, one image pixel per view pixel; painted
@@ -152,16 +215,84 @@ QImage chartPicture(const GraphWindow &w)
     return image;
 }
 
-// The series on the chart drawn with the given pen colour.
-QXYSeries *seriesOnChart(const GraphWindow &w, const QColor &colour)
+// The parts of the band drawn for a sensor; empty when its curve is drawn otherwise.
+QList<QAreaSeries *> bandOnChart(const GraphWindow &w, int sensor)
 {
-    const QList<QAbstractSeries *> attached = w.chart->series();
-    for (QAbstractSeries *series : attached) {
-        auto *xy = qobject_cast<QXYSeries *>(series);
-        if (xy && xy->pen().color() == colour)
-            return xy;
+    QList<QAreaSeries *> parts;
+    const QList<QAbstractSeries *> drawn = w.seriesOnChart(sensor);
+    for (QAbstractSeries *series : drawn) {
+        if (auto *part = qobject_cast<QAreaSeries *>(series))
+            parts.append(part);
     }
-    return nullptr;
+    return parts.size() == drawn.size() ? parts : QList<QAreaSeries *>();
+}
+
+// The one line series drawn for a sensor, or null.
+QXYSeries *lineOnChart(const GraphWindow &w, int sensor)
+{
+    const QList<QAbstractSeries *> drawn = w.seriesOnChart(sensor);
+    return drawn.size() == 1 ? qobject_cast<QXYSeries *>(drawn.constFirst()) : nullptr;
+}
+
+// How many pixel rows `pen` covers in the typical column of `image` that shows it (the median),
+// a pixel blended with the background counting by its share of the pen's colour; 0 where no
+// column shows it.
+double coveredRows(const QImage &image, const QColor &pen, const QColor &background)
+{
+    QList<double> heights;
+    for (int x = 0; x < image.width(); ++x) {
+        double rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            // Faint greys (grid lines) pass for a trace of any colour; an edge shows more.
+            const double share = penShare(image.pixelColor(x, y), pen, background);
+            rows += share >= 0.1 ? share : 0.0;
+        }
+        if (rows > 0.3)
+            heights.append(rows);
+    }
+    if (heights.isEmpty())
+        return 0;
+    std::sort(heights.begin(), heights.end());
+    return heights[heights.size() / 2];
+}
+
+// Fills the graph with `points` samples per sensor straight into its model and plots the last
+// one with a tick, so the chart gets the curves once.
+void fillGraph(Fixture &f, int points, const std::function<qint32(int)> &distance1,
+               const std::function<qint32(int)> &distance2)
+{
+    f.graph->pointsSlider->setValue(points);
+    GraphInput input;
+    input.isReading = true;
+    input.dualMode = true;
+    for (int i = 0; i < points - 1; ++i) {
+        input.time1 = 50 * i;
+        input.distance1 = distance1(i);
+        input.distance2 = distance2(i);
+        f.graph->plot.update(input);
+    }
+    f.tick(50 * (points - 1), distance1(points - 1), distance2(points - 1));
+    QCoreApplication::processEvents();
+}
+
+// Distances of the kinds the dense curve tests draw, by name.
+std::function<qint32(int)> distanceShape(const QString &name)
+{
+    if (name == QLatin1String("noisy swing")) // each pixel column a tall stroke of its own
+        return [](int i) { return qint32(700 + 200 * std::sin(i / 300.0) + (i * 7919) % 301 - 150); };
+    if (name == QLatin1String("swing"))
+        return [](int i) { return qint32(700 + 200 * std::sin(i / 300.0) + (i * 7919) % 21 - 10); };
+    if (name == QLatin1String("drops")) // 100 mm down every fifth sample, put back every 35th
+        return [](int i) { return qint32(1000 - 100 * ((i / 5) % 7) + (i * 7919) % 7 - 3); };
+    if (name == QLatin1String("flat with spikes")) // and a steep step in the middle
+        return [](int i) {
+            if (i == 700 || i == 2300)
+                return 1200;
+            if (i == 1100)
+                return 100;
+            return i < 1500 ? 600 : 800;
+        };
+    return [](int i) { return qint32(700 + 200 * std::sin(i / 900.0)); }; // slow drift
 }
 
 QPalette paletteWithWindowLightness(int lightness, const QColor &base, const QColor &text)
@@ -206,8 +337,10 @@ private Q_SLOTS:
     void ticksFillAndScroll_data();
     void ticksFillAndScroll();
     void hiddenSeries2StillWidensY();
-    void denseCurvesDrawnThinned_data();
-    void denseCurvesDrawnThinned();
+    void denseCurvesDrawnAsTheWholeCurve_data();
+    void denseCurvesDrawnAsTheWholeCurve();
+    void bandFollowsTheControls();
+    void timeGoingBackIsDrawnThinned();
     void stoppedReadingKeepsPicture();
     void startStopRunsMainToggle();
     void clearGraph_data();
@@ -821,107 +954,250 @@ void TestGraphWindow::hiddenSeries2StillWidensY()
     QCOMPARE(f.graph->axisY->max(), 3500.0);
 }
 
-void TestGraphWindow::denseCurvesDrawnThinned_data()
+void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve_data()
 {
+    QTest::addColumn<GraphWindow::CurveForm>("form");
     QTest::addColumn<bool>("smoothing");
-    QTest::addColumn<int>("noise"); // mm either way
-    // Noise enough to give each pixel column a tall stroke of its own.
-    QTest::newRow("raw curves") << false << 150;
-    QTest::newRow("smoothed curves") << true << 10;
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<int>("thickness");
+    QTest::addColumn<bool>("dark");
+
+    using Form = GraphWindow::CurveForm;
+    QTest::newRow("band, raw, noisy swing") << Form::Band << false << "noisy swing" << 3 << false;
+    QTest::newRow("band, smoothed, swing") << Form::Band << true << "swing" << 3 << false;
+    QTest::newRow("band, raw, drops, pen 1, dark") << Form::Band << false << "drops" << 1 << true;
+    QTest::newRow("band, smoothed, drops, pen 10, dark") << Form::Band << true << "drops" << 10 << true;
+    QTest::newRow("band, raw, flat with spikes, pen 10") << Form::Band << false << "flat with spikes" << 10 << false;
+    QTest::newRow("band, raw, flat with spikes, pen 1, dark") << Form::Band << false << "flat with spikes" << 1 << true;
+    QTest::newRow("band, smoothed, slow drift, pen 1") << Form::Band << true << "slow drift" << 1 << false;
+    QTest::newRow("band, raw, slow drift, pen 10, dark") << Form::Band << false << "slow drift" << 10 << true;
+    QTest::newRow("thinned, raw, noisy swing") << Form::Thinned << false << "noisy swing" << 3 << false;
+    QTest::newRow("thinned, smoothed, swing") << Form::Thinned << true << "swing" << 3 << false;
 }
 
-void TestGraphWindow::denseCurvesDrawnThinned()
+void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
 {
+    QFETCH(GraphWindow::CurveForm, form);
     QFETCH(bool, smoothing);
-    QFETCH(int, noise);
+    QFETCH(QString, shape);
+    QFETCH(int, thickness);
+    QFETCH(bool, dark);
+
     AppSettings::setUseOneCom(false);
+    if (dark)
+        QApplication::setPalette(paletteWithWindowLightness(40, QColor(30, 30, 30), QColor(220, 220, 220)));
     Fixture f;
     GraphWindow &w = *f.graph;
+    QCOMPARE(w.denseCurveForm(), GraphWindow::CurveForm::Band);
+    w.setDenseCurveForm(form);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.thickness1Slider->setValue(thickness);
+    w.thickness2Slider->setValue(thickness);
     w.smoothCheck->setChecked(smoothing);
     constexpr int points = 3000;
-    w.pointsSlider->setValue(points);
-    // A slow swing with noise, sensor 2 well clear above sensor 1.
-    const auto distance = [noise](int i) {
-        return qint32(700 + 200 * std::sin(i / 300.0) + (i * 7919) % (2 * noise + 1) - noise);
-    };
-    GraphInput input;
-    input.isReading = true;
-    input.dualMode = true;
-    for (int i = 0; i < points - 1; ++i) {
-        input.time1 = 50 * i;
-        input.distance1 = distance(i);
-        input.distance2 = distance(i) + 1500;
-        w.plot.update(input);
-    }
-    f.tick(50 * (points - 1), distance(points - 1), distance(points - 1) + 1500);
-    QCoreApplication::processEvents();
+    // Sensor 2 well clear above sensor 1.
+    const std::function<qint32(int)> distance = distanceShape(shape);
+    fillGraph(f, points, distance, [&distance](int i) { return distance(i) + 1500; });
 
-    // Far more points than the plot has pixel columns: the chart gets the thinned curve.
+    // Far more points than the plot has pixel columns.
     const QList<QPointF> &curve1 = w.plot.displayed1();
     QCOMPARE(curve1.size(), qsizetype(points));
-    const QColor pen1 = (smoothing ? static_cast<QXYSeries *>(w.smoothSeries1) : w.series1)->pen().color();
-    QXYSeries *drawn1 = seriesOnChart(w, pen1);
-    QVERIFY(drawn1);
-    QCOMPARE(w.chart->series().size(), 2);
+    QXYSeries *whole1 = smoothing ? static_cast<QXYSeries *>(w.smoothSeries1) : w.series1;
+    const QColor pens[2] = {whole1->pen().color(),
+                            (smoothing ? static_cast<QXYSeries *>(w.smoothSeries2) : w.series2)->pen().color()};
     const qreal ratio = w.chartView->viewport()->devicePixelRatioF();
     const auto columns = [&w, ratio] { return qsizetype(std::ceil(w.chart->plotArea().width() * ratio)); };
-    QVERIFY2(drawn1->count() <= 4 * (columns() + 3), qPrintable(QString::number(drawn1->count())));
-    QVERIFY(isSubsequence(drawn1->points(), curve1));
-    if (smoothing) {
-        // Drawn with straight segments, a spline's look at this density, in the spline's pen.
-        QVERIFY(!qobject_cast<QSplineSeries *>(drawn1));
-        QVERIFY(w.smoothSeries1->chart() == nullptr);
-        QCOMPARE(drawn1->pen(), w.smoothSeries1->pen());
+    // The whole series holds the thinned curve.
+    QVERIFY2(whole1->count() <= 4 * (columns() + 3), qPrintable(QString::number(whole1->count())));
+    QVERIFY(isSubsequence(whole1->points(), curve1));
+    if (form == GraphWindow::CurveForm::Band) {
+        for (int sensor = 1; sensor <= 2; ++sensor) {
+            const QList<QAreaSeries *> band = bandOnChart(w, sensor);
+            QVERIFY(!band.isEmpty());
+            for (QAreaSeries *part : band) {
+                QCOMPARE(part->chart(), w.chart);
+                QCOMPARE(part->attachedAxes().size(), 2);
+                QVERIFY(part->isVisible());
+                // The area the pen would cover, in its colour, without an outline.
+                QCOMPARE(part->brush().color(), pens[sensor - 1]);
+                QCOMPARE(part->brush().style(), Qt::SolidPattern);
+                QCOMPARE(part->pen().style(), Qt::NoPen);
+            }
+        }
+        QVERIFY(whole1->chart() == nullptr);
+        QCOMPARE(w.chart->series().size(), bandOnChart(w, 1).size() + bandOnChart(w, 2).size());
     } else {
-        QCOMPARE(drawn1, static_cast<QXYSeries *>(w.series1));
+        QXYSeries *drawn1 = lineOnChart(w, 1);
+        QVERIFY(drawn1);
+        QCOMPARE(drawn1->points(), whole1->points());
+        QCOMPARE(drawn1->pen(), whole1->pen());
+        // Straight segments, a spline's look at this density.
+        QVERIFY(!qobject_cast<QSplineSeries *>(drawn1));
+        QCOMPARE(w.chart->series().size(), 2);
     }
 
-    // The same picture as the whole curve gives: in every pixel column the curve reaches as
+    // The same picture as the whole curve stroked: in every pixel column each curve reaches as
     // high and as low, give or take the antialiased edge.
-    const QImage thinned = chartPicture(w);
-    w.setCurveThinning(false);
-    QCOMPARE(seriesOnChart(w, pen1)->count(), points);
+    const QImage dense = chartPicture(w);
+    w.setDenseCurveForm(GraphWindow::CurveForm::Whole);
+    QCOMPARE(lineOnChart(w, 1)->count(), points);
     const QImage whole = chartPicture(w);
-    w.setCurveThinning(true);
-    const QList<QPair<int, int>> thinnedInk = inkExtents(thinned, pen1);
-    const QList<QPair<int, int>> wholeInk = inkExtents(whole, pen1);
-    int inked = 0;
-    QStringList differing;
-    for (int x = 0; x < thinnedInk.size(); ++x) {
-        const QPair<int, int> a = thinnedInk[x];
-        const QPair<int, int> b = wholeInk[x];
-        if (a.first < 0 && b.first < 0)
-            continue;
-        ++inked;
-        if ((a.first < 0) != (b.first < 0) || std::abs(a.first - b.first) > 1
-            || std::abs(a.second - b.second) > 1)
-            differing << QStringLiteral("x %1: %2..%3 instead of %4..%5")
-                             .arg(x).arg(a.first).arg(a.second).arg(b.first).arg(b.second);
+    w.setDenseCurveForm(form);
+    const QColor background = w.chart->plotAreaBackgroundBrush().color();
+    for (const QColor &pen : pens) {
+        const QList<QPair<int, int>> denseInk = inkExtents(dense, pen, background);
+        const QList<QPair<int, int>> wholeInk = inkExtents(whole, pen, background);
+        const qsizetype inked = std::count_if(wholeInk.cbegin(), wholeInk.cend(),
+                                              [](QPair<int, int> e) { return e.first >= 0; });
+        QVERIFY(inked > 300);
+        const QStringList differing
+            = inkDifferences(denseInk, wholeInk, form == GraphWindow::CurveForm::Band);
+        // A spline through points less than a pixel apart still bends a little at the turns.
+        const qsizetype tolerated = smoothing ? inked / 100 : 0;
+        QVERIFY2(differing.size() <= tolerated, qPrintable(differing.join(QStringLiteral("; "))));
     }
-    QVERIFY(inked > 300);
-    // A spline through points less than a pixel apart still bends a little at the turns.
-    const int tolerated = smoothing ? inked / 100 : 0;
-    QVERIFY2(differing.size() <= tolerated, qPrintable(differing.join(QStringLiteral("; "))));
 
-    // A narrower plot: fewer columns, thinned anew.
-    const qsizetype widerCount = seriesOnChart(w, pen1)->count();
+    // A narrower plot: fewer columns, drawn anew.
+    const qsizetype widerCount = whole1->count();
     w.resize(420, w.height());
-    QTRY_VERIFY(seriesOnChart(w, pen1)->count() <= 4 * (columns() + 3));
-    QVERIFY(seriesOnChart(w, pen1)->count() < widerCount);
-    QVERIFY(isSubsequence(seriesOnChart(w, pen1)->points(), w.plot.displayed1()));
+    QTRY_VERIFY(whole1->count() <= 4 * (columns() + 3));
+    QVERIFY(whole1->count() < widerCount);
+    QVERIFY(isSubsequence(whole1->points(), w.plot.displayed1()));
+    if (form == GraphWindow::CurveForm::Band) {
+        // The band's steps sit on the narrower plot's pixel column edges.
+        const QRectF area = w.chart->plotArea();
+        const double scale = area.width() * ratio / (w.axisX->max() - w.axisX->min());
+        int steps = 0;
+        for (QAreaSeries *part : bandOnChart(w, 1)) {
+            for (const QPointF &p : part->upperSeries()->points()) {
+                const double pixel = area.left() * ratio + (p.x() - w.axisX->min()) * scale;
+                QVERIFY2(std::abs(pixel - std::round(pixel)) < 1e-6, qPrintable(QString::number(pixel)));
+                ++steps;
+            }
+        }
+        QVERIFY(steps > 0);
+    }
 
     // Sparse again: every point goes to the chart, a smoothed curve as a spline, and the
     // visibility chosen meanwhile stays.
     w.showSeries1Check->setChecked(false);
     w.pointsSlider->setValue(100);
     f.tick(50 * points, 700, 2200);
-    QXYSeries *sparse1 = smoothing ? static_cast<QXYSeries *>(w.smoothSeries1) : w.series1;
-    QCOMPARE(sparse1->chart(), w.chart);
-    QCOMPARE(sparse1->points(), w.plot.displayed1());
-    QVERIFY(!sparse1->isVisible());
+    QCOMPARE(w.seriesOnChart(1), (QList<QAbstractSeries *>{whole1}));
+    QCOMPARE(whole1->chart(), w.chart);
+    QCOMPARE(whole1->points(), w.plot.displayed1());
+    QVERIFY(!whole1->isVisible());
     QCOMPARE(w.chart->series().size(), 2);
+}
+
+void TestGraphWindow::bandFollowsTheControls()
+{
+    AppSettings::setUseOneCom(false);
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Level lines: each band as thick as its pen wherever it runs.
+    fillGraph(f, 3000, [](int) { return 600; }, [](int) { return 1500; });
+    QVERIFY(!bandOnChart(w, 1).isEmpty());
+    QVERIFY(!bandOnChart(w, 2).isEmpty());
+    const auto thickness = [&w](const QColor &pen) {
+        return coveredRows(chartPicture(w), pen, w.chart->plotAreaBackgroundBrush().color());
+    };
+    const QColor raw1 = w.series1->pen().color();
+    const QColor raw2 = w.series2->pen().color();
+
+    // The band follows the line thickness...
+    QCOMPARE(qRound(thickness(raw1)), 3);
+    w.thickness1Slider->setValue(10);
+    QCOMPARE(qRound(thickness(raw1)), 10);
+    w.thickness1Slider->setValue(1);
+    QCOMPARE(qRound(thickness(raw1)), 1);
+    // ...and the Y scale, here five times as tall as the curves made it.
+    w.thickness1Slider->setValue(10);
+    w.setYCheck->setChecked(true);
+    w.ySlider->setValue(10000);
+    QCOMPARE(qRound(thickness(raw1)), 10);
+    QCOMPARE(qRound(thickness(raw2)), 3);
+    w.setYCheck->setChecked(false);
+
+    // "Show Series 1" hides every part of sensor 1's band, and only those.
+    w.showSeries1Check->setChecked(false);
+    for (QAreaSeries *part : bandOnChart(w, 1))
+        QVERIFY(!part->isVisible());
+    QCOMPARE(thickness(raw1), 0.0);
+    QCOMPARE(qRound(thickness(raw2)), 3);
+
+    // Smoothing on: the smoothed curves' bands take the raw ones' place, sensor 1's still
+    // hidden, in the smoothed curves' colours.
+    w.smoothCheck->setChecked(true);
+    const QList<QAreaSeries *> smoothed1 = bandOnChart(w, 1);
+    QVERIFY(!smoothed1.isEmpty());
+    QCOMPARE(w.chart->series().size(), smoothed1.size() + bandOnChart(w, 2).size());
+    QVERIFY(w.series1->chart() == nullptr && w.series2->chart() == nullptr);
+    for (QAreaSeries *part : smoothed1) {
+        QVERIFY(!part->isVisible());
+        QCOMPARE(part->brush().color(), w.smoothSeries1->pen().color());
+    }
+    // Off the chart, the raw curve keeps every point.
+    QCOMPARE(w.series1->points(), w.plot.raw1());
+    QCOMPARE(thickness(w.smoothSeries1->pen().color()), 0.0);
+    QCOMPARE(qRound(thickness(w.smoothSeries2->pen().color())), 3);
+    w.showSeries1Check->setChecked(true);
+    QCOMPARE(qRound(thickness(w.smoothSeries1->pen().color())), 10);
+
+    // A scheme switch recolours the bands on the chart with the scheme's pens.
+    QApplication::setPalette(paletteWithWindowLightness(40, QColor(30, 30, 30), QColor(220, 220, 220)));
+    QTRY_COMPARE(w.smoothSeries1->pen().color(), QColor(255, 128, 0));
+    for (int sensor = 1; sensor <= 2; ++sensor) {
+        for (QAreaSeries *part : bandOnChart(w, sensor)) {
+            QCOMPARE(part->brush().color(), (sensor == 1 ? w.smoothSeries1 : w.smoothSeries2)->pen().color());
+            QCOMPARE(part->pen().style(), Qt::NoPen);
+        }
+    }
+    QCOMPARE(qRound(thickness(QColor(255, 128, 0))), 10);
+    QCOMPARE(qRound(thickness(QColor(255, 0, 128))), 3);
+}
+
+void TestGraphWindow::timeGoingBackIsDrawnThinned()
+{
+    AppSettings::setUseOneCom(false);
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    constexpr int points = 3000;
+    w.pointsSlider->setValue(points);
+    // The sensor clock steps back 40 s halfway: a band would fill the pixel columns between the
+    // two runs of the curve that share them.
+    const auto time = [](int i) { return qint32(50 * i - (i >= points / 2 ? 40000 : 0)); };
+    const auto distance = [](int i) { return qint32(700 + (i * 7919) % 301 - 150); };
+    GraphInput input;
+    input.isReading = true;
+    input.dualMode = true;
+    for (int i = 0; i < points - 1; ++i) {
+        input.time1 = time(i);
+        input.distance1 = distance(i);
+        input.distance2 = distance(i) + 1500;
+        w.plot.update(input);
+    }
+    f.tick(time(points - 1), distance(points - 1), distance(points - 1) + 1500);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(w.seriesOnChart(1), (QList<QAbstractSeries *>{w.series1}));
+    QCOMPARE(w.seriesOnChart(2), (QList<QAbstractSeries *>{w.series2}));
+    QVERIFY(w.series1->count() < points);
+    QVERIFY(isSubsequence(w.series1->points(), w.plot.raw1()));
+    // Drawn as the whole curve is.
+    const QImage thinned = chartPicture(w);
+    w.setDenseCurveForm(GraphWindow::CurveForm::Whole);
+    const QImage whole = chartPicture(w);
+    const QColor background = w.chart->plotAreaBackgroundBrush().color();
+    const QStringList differing = inkDifferences(inkExtents(thinned, w.series1->pen().color(), background),
+                                                 inkExtents(whole, w.series1->pen().color(), background),
+                                                 false);
+    QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QStringLiteral("; "))));
 }
 
 void TestGraphWindow::stoppedReadingKeepsPicture()
