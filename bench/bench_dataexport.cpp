@@ -1,6 +1,7 @@
 // The data export's file writing (what "Save data 1" does once its dialogs are answered): time
 // and peak memory for logs of 250,000, 1 million and 4 million frames, or the counts given
 // on the command line.
+#include "bench/benchsupport.h"
 #include "mainwindow/framecsv.h"
 #include "mainwindow/framelog.h"
 #include "mainwindow/frameparser.h"
@@ -16,17 +17,7 @@
 
 namespace {
 
-long statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
+using namespace BenchSupport;
 
 // Starts a new peak: the kernel sets the peak resident size back to the current one.
 bool resetPeak()

@@ -12,6 +12,7 @@
 //  - idle:   a tick with nothing new.
 // "then events" is the event processing that follows a normal tick (layout and painting).
 #include "app/appsettings.h"
+#include "bench/benchsupport.h"
 #include "debug/debugwindow.h"
 #include "mainwindow/mainwindow.h"
 
@@ -35,46 +36,13 @@
 
 namespace {
 
-struct Stats
-{
-    double median = 0;
-    double p90 = 0;
-    double max = 0;
-};
-
-Stats summarise(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    Stats s;
-    s.median = samples[samples.size() / 2];
-    s.p90 = samples[samples.size() * 9 / 10];
-    s.max = samples.back();
-    return s;
-}
+using namespace BenchSupport;
 
 void print(const char *what, const std::vector<double> &samples)
 {
     const Stats s = summarise(samples);
     std::printf("  %-40s median %9.3f ms   p90 %9.3f ms   max %9.3f ms   (n=%zu)\n", what, s.median,
                 s.p90, s.max, samples.size());
-}
-
-double msSince(const QElapsedTimer &timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-long residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
-    }
-    return -1;
 }
 
 constexpr int framesPerRead = 5;
@@ -150,7 +118,7 @@ void runCase(long stored)
     fill.start();
     feed.add(stored);
     std::printf("  filled in %.1f s; raw views %.1f MB of text each; resident %ld MiB\n",
-                msSince(fill) / 1000, double(main->rawView1.length()) / 1e6, residentMiB());
+                msSince(fill) / 1000, double(main->rawView1.length()) / 1e6, residentKiB() / 1024);
 
     std::vector<double> open;
     for (int k = 0; k < 5; ++k) {
@@ -214,7 +182,7 @@ void runCase(long stored)
     print("idle (nothing new)", idle);
     std::printf("  mirror lines kept: %d and %d; resident %ld MiB\n",
                 debug->streamView1->document()->blockCount() - 1,
-                debug->streamView2->document()->blockCount() - 1, residentMiB());
+                debug->streamView2->document()->blockCount() - 1, residentKiB() / 1024);
 }
 
 // A full mirror taking one normal tick's lines, layout and paint included, in the ways the

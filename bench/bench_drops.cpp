@@ -1,5 +1,6 @@
 // Cost of drop detection per reading, memory of the drop history, the stopwatch display
 // refresh and the interval export for a long session. Prints its figures; asserts nothing.
+#include "bench/benchsupport.h"
 #include "stoppers/dropdetector.h"
 #include "stoppers/durationformat.h"
 #include "stoppers/intervalreport.h"
@@ -17,18 +18,7 @@
 
 namespace {
 
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    QTextStream in(&status);
-    for (QString line = in.readLine(); !line.isNull(); line = in.readLine()) {
-        if (line.startsWith(QLatin1String("VmRSS:")))
-            return line.mid(6).trimmed().split(QLatin1Char(' ')).first().toLong();
-    }
-    return -1;
-}
+using namespace BenchSupport;
 
 } // namespace
 

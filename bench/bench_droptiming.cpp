@@ -14,6 +14,7 @@
 // unless QT_QPA_PLATFORM says otherwise. Prints its figures; asserts nothing.
 
 #include "app/appsettings.h"
+#include "bench/benchsupport.h"
 #include "graph/graphmodel.h"
 #include "graph/graphwindow.h"
 #include "mainwindow/mainwindow.h"
@@ -26,7 +27,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QOpenGLWidget>
@@ -36,8 +36,6 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,6 +48,8 @@
 
 namespace {
 
+using namespace BenchSupport;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr qint32 highMm = 1000;
@@ -57,35 +57,6 @@ constexpr qint32 dipMm = 900;
 constexpr std::chrono::milliseconds dipPeriod{500};
 // Sensor times start here, after the samples a prefilled graph already holds.
 constexpr qint64 firstFrameTimeMs = 1000000;
-
-double threadCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// CPU time of this process's thread called `name`, or -1 when there is none.
-double namedThreadCpuSeconds(const QString &name)
-{
-    const long ticks = sysconf(_SC_CLK_TCK);
-    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &task : tasks) {
-        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromLatin1(stat.readAll());
-        const qsizetype open = text.indexOf(QLatin1Char('('));
-        const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
-        if (open < 0 || close < 0 || text.mid(open + 1, close - open - 1) != name)
-            continue;
-        // Fields after the name: state is the 3rd field of the line, utime the 14th, stime the 15th.
-        const QStringList fields = text.mid(close + 2).split(QLatin1Char(' '));
-        return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(ticks);
-    }
-    return -1;
-}
 
 // One port's device: frames at `rate` per second in 1 ms bursts, the distance dipping for one
 // frame every 500 ms.
@@ -160,15 +131,6 @@ QList<qint64> loggedIntervals(const QTextEdit *log)
             intervals << m.captured(1).toLongLong() * 1000 + m.captured(2).toLongLong();
     }
     return intervals;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return std::nan("");
-    std::sort(values.begin(), values.end());
-    const auto index = std::size_t(std::ceil(p * double(values.size()))) - 1;
-    return values[std::min(index, values.size() - 1)];
 }
 
 // Fills the graph with `points` samples through its model; the chart gets them at the next tick.

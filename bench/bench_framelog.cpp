@@ -1,4 +1,5 @@
 // Memory per stored frame and the cost of appending a batch, at 1,000 and at 10 million frames.
+#include "bench/benchsupport.h"
 #include "mainwindow/framelog.h"
 
 #include <QElapsedTimer>
@@ -11,17 +12,7 @@
 
 namespace {
 
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
+using namespace BenchSupport;
 
 // One 14-character frame per batch: the most separators per frame, as at a slow sensor.
 QString frame(long i)

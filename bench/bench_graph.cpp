@@ -15,6 +15,7 @@
 // asserts nothing.
 
 #include "app/appsettings.h"
+#include "bench/benchsupport.h"
 #include "graph/graphmodel.h"
 #include "graph/graphwindow.h"
 #include "mainwindow/mainwindow.h"
@@ -32,10 +33,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <chrono>
@@ -46,40 +43,7 @@
 
 namespace {
 
-struct Stats
-{
-    double median = 0;
-    double p90 = 0;
-    double max = 0;
-};
-
-Stats summarise(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    Stats s;
-    s.median = samples[samples.size() / 2];
-    s.p90 = samples[samples.size() * 9 / 10];
-    s.max = samples.back();
-    return s;
-}
-
-double msSince(const QElapsedTimer &timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-// The calling thread's CPU time; not a number where the system does not tell.
-double threadCpuSeconds()
-{
-#ifdef Q_OS_LINUX
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-#else
-    return std::numeric_limits<double>::quiet_NaN();
-#endif
-}
+using namespace BenchSupport;
 
 enum class Data { Drops, Drift, Noise };
 Data data = Data::Drops;

@@ -7,6 +7,7 @@
 // the GUI thread's CPU time is set against the wall-clock time of the run.
 
 #include "app/appsettings.h"
+#include "bench/benchsupport.h"
 #include "mainwindow/mainwindow.h"
 #include "portsettings/portsettings.h"
 #include "tests/ptypair.h"
@@ -27,15 +28,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace BenchSupport;
 
-double threadCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+using Clock = std::chrono::steady_clock;
 
 long peakRssKiB()
 {

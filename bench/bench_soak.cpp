@@ -12,6 +12,7 @@
 // QT_QPA_PLATFORM says otherwise. Exits non-zero when a frame is missing or wrong.
 
 #include "app/appsettings.h"
+#include "bench/benchsupport.h"
 #include "mainwindow/mainwindow.h"
 #include "portsettings/portsettings.h"
 #include "stoppers/stopperswindow.h"
@@ -19,15 +20,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -36,48 +34,9 @@
 
 namespace {
 
+using namespace BenchSupport;
+
 using Clock = std::chrono::steady_clock;
-
-double threadCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// CPU time of this process's thread called `name`, or -1 when there is none.
-double namedThreadCpuSeconds(const QString &name)
-{
-    const long ticks = sysconf(_SC_CLK_TCK);
-    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &task : tasks) {
-        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromLatin1(stat.readAll());
-        const qsizetype open = text.indexOf(QLatin1Char('('));
-        const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
-        if (open < 0 || close < 0 || text.mid(open + 1, close - open - 1) != name)
-            continue;
-        const QStringList fields = text.mid(close + 2).split(QLatin1Char(' '));
-        return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(ticks);
-    }
-    return -1;
-}
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 QByteArray frame(int sensor, long number)
 {

@@ -8,6 +8,7 @@
 // Prints its figures; asserts nothing.
 
 #include "app/appsettings.h"
+#include "bench/benchsupport.h"
 #include "stoppers/durationformat.h"
 #include "stoppers/stopperswindow.h"
 
@@ -20,19 +21,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 
 namespace {
 
-double threadCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+using namespace BenchSupport;
 
 qint64 area(const QRegion &region)
 {
