@@ -1,18 +1,24 @@
 #pragma once
 
 // What the window suites share: a clean settings store, the serial ports a test offers,
-// answers to modal windows (modalanswer.h) and a stoppers window on a test clock.
+// answers to modal windows (modalanswer.h), a stoppers window on a test clock and what the
+// menu entries that open the main window's other windows must do.
 
+#include "app/aboutusdialog.h"
+#include "app/appmenu.h"
 #include "app/appsettings.h"
+#include "graph/graphwindow.h"
 #include "mainwindow/mainwindow.h"
 #include "modalanswer.h"
 #include "portsettings/portsettings.h"
 #include "stoppers/stopperswindow.h"
 #include "testclock.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QSettings>
 #include <QString>
+#include <QTest>
 
 namespace TestSupport {
 
@@ -37,6 +43,38 @@ inline void choosePorts(MainWindow &w, const QString &port1, const QString &port
     w.portSettings->refreshPorts();
     w.portSettings->page1.port->setCurrentText(port1);
     w.portSettings->page2.port->setCurrentText(port2);
+}
+
+// What the menu's "Port settings", "Graph" and "About us" must do, whichever window's menu
+// it is: open the main window's port settings (answered here), its one graph window (shown
+// again, not a second one) and a new About dialog. Closes the graph window at the end.
+inline void checkMenuOpensMainWindows(MainWindow &w, AppMenu *menu)
+{
+    QWidget *modalSeen = nullptr;
+    {
+        ModalAnswer answer([&modalSeen](QWidget *modal) {
+            modalSeen = modal;
+            modal->close();
+        });
+        menu->portSettingsAction->trigger();
+        QCOMPARE(answer.answered, 1);
+    }
+    QCOMPARE(modalSeen, w.portSettings);
+
+    QVERIFY(!w.graphWindow);
+    menu->graphAction->trigger();
+    QVERIFY(qobject_cast<GraphWindow *>(w.graphWindow.data()));
+    QVERIFY(w.graphWindow->isVisible());
+    const QWidget *graph = w.graphWindow;
+    menu->graphAction->trigger();
+    QCOMPARE(w.graphWindow.data(), graph);
+
+    QVERIFY(w.findChildren<AboutUsDialog *>().isEmpty());
+    menu->aboutUsAction->trigger();
+    const QList<AboutUsDialog *> dialogs = w.findChildren<AboutUsDialog *>();
+    QCOMPARE(dialogs.size(), 1);
+    QVERIFY(dialogs.first()->isVisible());
+    w.graphWindow->close();
 }
 
 } // namespace TestSupport

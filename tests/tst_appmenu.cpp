@@ -403,33 +403,7 @@ void TestAppMenu::windowAnswersRequests()
     MainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    AppMenu *menu = w.appMenu;
-
-    QWidget *modalSeen = nullptr;
-    {
-        ModalAnswer answer([&modalSeen](QWidget *modal) {
-            modalSeen = modal;
-            modal->close();
-        });
-        menu->portSettingsAction->trigger();
-        QCOMPARE(answer.answered, 1);
-    }
-    QCOMPARE(modalSeen, w.portSettings);
-
-    QVERIFY(!w.graphWindow);
-    menu->graphAction->trigger();
-    QVERIFY(qobject_cast<GraphWindow *>(w.graphWindow.data()));
-    QVERIFY(w.graphWindow->isVisible());
-    const QWidget *graph = w.graphWindow;
-    menu->graphAction->trigger();
-    QCOMPARE(w.graphWindow.data(), graph);
-
-    QVERIFY(w.findChildren<AboutUsDialog *>().isEmpty());
-    menu->aboutUsAction->trigger();
-    const QList<AboutUsDialog *> dialogs = w.findChildren<AboutUsDialog *>();
-    QCOMPARE(dialogs.size(), 1);
-    QVERIFY(dialogs.first()->isVisible());
-    w.graphWindow->close();
+    TestSupport::checkMenuOpensMainWindows(w, w.appMenu);
 }
 
 // The measurement entry runs the Start/Stop toggle and always names what it would do next.

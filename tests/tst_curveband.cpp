@@ -1,5 +1,7 @@
 #include "graph/curveband.h"
 
+#include "curvesamples.h"
+
 #include <QTest>
 
 #include <algorithm>
@@ -15,36 +17,12 @@ Q_DECLARE_METATYPE(Frame)
 
 namespace {
 
+using namespace CurveSamples;
+
 // How far the boundaries may run from what the pen covers, either way, in device pixels, and
 // what floating point leaves over.
 constexpr double slack = 0.25;
 constexpr double rounding = 1e-6;
-
-// A pseudo-random sequence that is the same on every run.
-class Sequence
-{
-public:
-    explicit Sequence(quint32 seed)
-        : state(seed)
-    {
-    }
-    int next(int range)
-    {
-        state = state * 1664525u + 1013904223u;
-        return int((state >> 8) % quint32(range));
-    }
-
-private:
-    quint32 state;
-};
-
-Points evenlySpaced(int count, const std::function<double(int)> &y)
-{
-    Points points;
-    for (int i = 0; i < count; ++i)
-        points.append(QPointF(100.0 * i, y(i)));
-    return points;
-}
 
 Frame frameFor(double xMin, double xMax, double left, double width, double penWidth)
 {

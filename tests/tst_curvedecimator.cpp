@@ -1,5 +1,7 @@
 #include "graph/curvedecimator.h"
 
+#include "curvesamples.h"
+
 #include <QTest>
 
 #include <functional>
@@ -14,6 +16,8 @@ using Columns = CurveDecimator::Columns;
 Q_DECLARE_METATYPE(Columns)
 
 namespace {
+
+using namespace CurveSamples;
 
 // The vertical extent a polyline covers inside the pixel column [column, column + 1), with X
 // mapped to pixels the way the plot draws it. Computed from the segments, so it sees what a
@@ -77,45 +81,6 @@ QList<Extent> extentsInColumns(const Points &points, const Columns &c, int first
     return extents;
 }
 
-// Whether `part` is `whole` with some points left out, the rest in their order.
-bool isSubsequence(const Points &part, const Points &whole)
-{
-    qsizetype j = 0;
-    for (const QPointF &p : part) {
-        while (j < whole.size() && whole[j] != p)
-            ++j;
-        if (j == whole.size())
-            return false;
-        ++j;
-    }
-    return true;
-}
-
-// A pseudo-random sequence that is the same on every run.
-class Sequence
-{
-public:
-    explicit Sequence(quint32 seed)
-        : state(seed)
-    {
-    }
-    int next(int range)
-    {
-        state = state * 1664525u + 1013904223u;
-        return int((state >> 8) % quint32(range));
-    }
-
-private:
-    quint32 state;
-};
-
-Points evenlySpaced(int count, const std::function<double(int)> &y)
-{
-    Points points;
-    for (int i = 0; i < count; ++i)
-        points.append(QPointF(100.0 * i, y(i)));
-    return points;
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "filesizelimit.h"
+#include "testfiles.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -31,6 +32,8 @@
 #include <stdexcept>
 
 namespace {
+
+using namespace TestFiles;
 
 using Buttons = QList<QMessageBox::StandardButton>;
 
@@ -133,31 +136,6 @@ private:
     Buttons answers;
     ModalAnswer poll{[this](QWidget *widget) { answer(widget); }};
 };
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// What a text-mode file holds for `text`.
-QByteArray onDisk(const QString &text)
-{
-    QByteArray bytes = text.toUtf8();
-#ifdef Q_OS_WIN
-    bytes.replace("\n", "\r\n");
-#endif
-    return bytes;
-}
 
 QStringList filesIn(const QString &dir)
 {

@@ -710,31 +710,9 @@ void TestDebugWindow::menuReachesMainWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QPointer<DebugWindow> debug = pressControl0(w);
     QVERIFY(debug);
-    AppMenu *menu = debug->appMenu;
-
-    QWidget *modalSeen = nullptr;
-    {
-        ModalAnswer answer([&modalSeen](QWidget *modal) {
-            modalSeen = modal;
-            modal->close();
-        });
-        menu->portSettingsAction->trigger();
-        QCOMPARE(answer.answered, 1);
-    }
-    QCOMPARE(modalSeen, w.portSettings);
-
-    QVERIFY(!w.graphWindow);
-    menu->graphAction->trigger();
-    QVERIFY(qobject_cast<GraphWindow *>(w.graphWindow.data()));
-    QVERIFY(w.graphWindow->isVisible());
-
-    QVERIFY(w.findChildren<AboutUsDialog *>().isEmpty());
-    menu->aboutUsAction->trigger();
-    const QList<AboutUsDialog *> dialogs = w.findChildren<AboutUsDialog *>();
-    QCOMPARE(dialogs.size(), 1);
-    QVERIFY(dialogs.first()->isVisible());
-
-    w.graphWindow->close();
+    TestSupport::checkMenuOpensMainWindows(w, debug->appMenu);
+    if (QTest::currentTestFailed())
+        return;
     debug->close();
     QTRY_VERIFY(!debug);
 }

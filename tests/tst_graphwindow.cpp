@@ -8,6 +8,7 @@
 #include "ptypair.h"
 #endif
 #include "mainwindow/mainwindow.h"
+#include "curvesamples.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -108,20 +109,6 @@ QList<double> xs(const QList<QPointF> &points)
     for (const QPointF &p : points)
         result.append(p.x());
     return result;
-}
-
-// Whether `part` is `whole` with some points left out, the rest in their order.
-bool isSubsequence(const QList<QPointF> &part, const QList<QPointF> &whole)
-{
-    qsizetype j = 0;
-    for (const QPointF &p : part) {
-        while (j < whole.size() && whole[j] != p)
-            ++j;
-        if (j == whole.size())
-            return false;
-        ++j;
-    }
-    return true;
 }
 
 // How much of `pen` a pixel of colour `c` shows over `background`: 0 for the background, 1 for
@@ -1010,7 +997,7 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
     const auto columns = [&w, ratio] { return qsizetype(std::ceil(w.chart->plotArea().width() * ratio)); };
     // The whole series holds the thinned curve.
     QVERIFY2(whole1->count() <= 4 * (columns() + 3), qPrintable(QString::number(whole1->count())));
-    QVERIFY(isSubsequence(whole1->points(), curve1));
+    QVERIFY(CurveSamples::isSubsequence(whole1->points(), curve1));
     if (form == GraphWindow::CurveForm::Band) {
         for (int sensor = 1; sensor <= 2; ++sensor) {
             const QList<QAreaSeries *> band = bandOnChart(w, sensor);
@@ -1063,7 +1050,7 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
     w.resize(420, w.height());
     QTRY_VERIFY(whole1->count() <= 4 * (columns() + 3));
     QVERIFY(whole1->count() < widerCount);
-    QVERIFY(isSubsequence(whole1->points(), w.plot.displayed1()));
+    QVERIFY(CurveSamples::isSubsequence(whole1->points(), w.plot.displayed1()));
     if (form == GraphWindow::CurveForm::Band) {
         // The band's steps sit on the narrower plot's pixel column edges.
         const QRectF area = w.chart->plotArea();
@@ -1188,7 +1175,7 @@ void TestGraphWindow::timeGoingBackIsDrawnThinned()
     QCOMPARE(w.seriesOnChart(1), (QList<QAbstractSeries *>{w.series1}));
     QCOMPARE(w.seriesOnChart(2), (QList<QAbstractSeries *>{w.series2}));
     QVERIFY(w.series1->count() < points);
-    QVERIFY(isSubsequence(w.series1->points(), w.plot.raw1()));
+    QVERIFY(CurveSamples::isSubsequence(w.series1->points(), w.plot.raw1()));
     // Drawn as the whole curve is.
     const QImage thinned = chartPicture(w);
     w.setDenseCurveForm(GraphWindow::CurveForm::Whole);

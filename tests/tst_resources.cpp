@@ -1,3 +1,5 @@
+#include "testfiles.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
@@ -35,13 +37,7 @@ private:
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using namespace TestFiles;
 
 quint32 bigEndian32(const QByteArray &data, qsizetype offset)
 {
