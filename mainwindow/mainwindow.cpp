@@ -10,6 +10,7 @@
 #include "mainwindow/frameparser.h"
 #include "mainwindow/serialreader.h"
 #include "portsettings/portsettings.h"
+#include "stoppers/readoutdisplay.h"
 #include "stoppers/stopperswindow.h"
 
 #include <QApplication>
@@ -187,13 +188,12 @@ QGroupBox *MainWindow::createSensorPanel(const QString &title, QLineEdit *&dista
     auto *group = new QGroupBox(title, centralArea);
     auto *layout = new QVBoxLayout(group);
     layout->addWidget(new QLabel(tr("Distance:"), group));
-    distanceEdit = new QLineEdit(QStringLiteral("00"), group);
-    distanceEdit->setReadOnly(true);
+    // The readings change with every frame shown: their fields repaint alone.
+    distanceEdit = new ReadoutDisplay(QStringLiteral("00"), group);
     layout->addWidget(distanceEdit);
     timeLabel = new QLabel(tr("Time:"), group);
     layout->addWidget(timeLabel);
-    timeEdit = new QLineEdit(QStringLiteral("00:00.000"), group);
-    timeEdit->setReadOnly(true);
+    timeEdit = new ReadoutDisplay(QStringLiteral("00:00.000"), group);
     layout->addWidget(timeEdit);
     return group;
 }

@@ -1,18 +1,19 @@
-#include "stoppers/stopwatchdisplay.h"
+#include "stoppers/readoutdisplay.h"
 
 #include "stoppers/cachedpanelstyle.h"
 
 #include <QEvent>
 #include <QPainter>
 
-StopwatchDisplay::StopwatchDisplay(const QString &text, QWidget *parent)
+ReadoutDisplay::ReadoutDisplay(const QString &text, QWidget *parent)
     : QLineEdit(text, parent)
 {
+    setReadOnly(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setStyle(CachedPanelStyle::instance());
 }
 
-StopwatchDisplay::BackgroundKey StopwatchDisplay::currentKey() const
+ReadoutDisplay::BackgroundKey ReadoutDisplay::currentKey() const
 {
     const QWidget *parent = parentWidget();
     BackgroundKey key;
@@ -24,7 +25,7 @@ StopwatchDisplay::BackgroundKey StopwatchDisplay::currentKey() const
     return key;
 }
 
-const QPixmap &StopwatchDisplay::background()
+const QPixmap &ReadoutDisplay::background()
 {
     const BackgroundKey key = currentKey();
     if (!beneath.isNull() && key == beneathKey)
@@ -43,7 +44,7 @@ const QPixmap &StopwatchDisplay::background()
     return beneath;
 }
 
-void StopwatchDisplay::paintEvent(QPaintEvent *event)
+void ReadoutDisplay::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
@@ -52,7 +53,7 @@ void StopwatchDisplay::paintEvent(QPaintEvent *event)
     QLineEdit::paintEvent(event);
 }
 
-void StopwatchDisplay::changeEvent(QEvent *event)
+void ReadoutDisplay::changeEvent(QEvent *event)
 {
     // Style and palette changes reach the display as well as the parent.
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)

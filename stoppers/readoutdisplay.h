@@ -3,16 +3,17 @@
 #include <QLineEdit>
 #include <QPixmap>
 
-// A single-line edit for a time that changes every 10 ms. A change repaints the display alone:
-// it counts as opaque, so the window, panel and group box under it are not painted again each
-// time, and it draws what they show beneath it from a picture taken once. Its frame comes from
-// CachedPanelStyle. It looks the same as a plain line edit in its place.
-class StopwatchDisplay : public QLineEdit
+// A read-only single-line edit for a reading or a time that changes many times a second (the
+// stopwatches every 10 ms, the sensor panels with every frame shown). A change repaints the
+// display alone: it counts as opaque, so the window, panel and group box under it are not
+// painted again each time, and it draws what they show beneath it from a picture taken once.
+// Its frame comes from CachedPanelStyle. It looks the same as a plain line edit in its place.
+class ReadoutDisplay : public QLineEdit
 {
     Q_OBJECT
 
 public:
-    explicit StopwatchDisplay(const QString &text, QWidget *parent = nullptr);
+    explicit ReadoutDisplay(const QString &text, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

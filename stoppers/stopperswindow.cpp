@@ -102,7 +102,7 @@ StoppersWindow::StoppersWindow(MainWindow *mainWindowPointer, QWidget *parent)
 
 QGroupBox *StoppersWindow::createSensorPanel(const QString &title, const QString &enableText,
                                              QCheckBox *&enableCheck, QLabel *&dropCountLabel,
-                                             StopwatchDisplay *&stoperDisplay,
+                                             ReadoutDisplay *&stoperDisplay,
                                              QTextEdit *&intervalLog, QPushButton *&saveButton)
 {
     auto *group = new QGroupBox(title);
@@ -118,8 +118,7 @@ QGroupBox *StoppersWindow::createSensorPanel(const QString &title, const QString
     dropCountLabel->setFont(tenPointFont(dropCountLabel));
     layout->addWidget(dropCountLabel);
 
-    stoperDisplay = new StopwatchDisplay(zeroStoperText, group);
-    stoperDisplay->setReadOnly(true);
+    stoperDisplay = new ReadoutDisplay(zeroStoperText, group);
     stoperDisplay->setAlignment(Qt::AlignCenter);
     layout->addWidget(stoperDisplay);
 

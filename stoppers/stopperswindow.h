@@ -2,7 +2,7 @@
 
 #include "stoppers/dropdetector.h"
 #include "stoppers/stopwatch.h"
-#include "stoppers/stopwatchdisplay.h"
+#include "stoppers/readoutdisplay.h"
 
 #include <QMainWindow>
 
@@ -70,8 +70,8 @@ public:
     QCheckBox *enableSensor2Check = nullptr;
     QLabel *dropCountLabel1 = nullptr;
     QLabel *dropCountLabel2 = nullptr;
-    StopwatchDisplay *stoper1Display = nullptr;
-    StopwatchDisplay *stoper2Display = nullptr;
+    ReadoutDisplay *stoper1Display = nullptr;
+    ReadoutDisplay *stoper2Display = nullptr;
     QTextEdit *intervalLog1 = nullptr;
     QTextEdit *intervalLog2 = nullptr;
     QPushButton *saveIntervals1Button = nullptr;
@@ -94,7 +94,7 @@ private Q_SLOTS:
 private:
     QGroupBox *createSensorPanel(const QString &title, const QString &enableText,
                                  QCheckBox *&enableCheck, QLabel *&dropCountLabel,
-                                 StopwatchDisplay *&stoperDisplay, QTextEdit *&intervalLog,
+                                 ReadoutDisplay *&stoperDisplay, QTextEdit *&intervalLog,
                                  QPushButton *&saveButton);
     // Whether a refresh of the displays would show anywhere.
     bool displaysOnScreen() const;

@@ -1,6 +1,7 @@
 #include "app/appsettings.h"
 #include "app/languagechoice.h"
 #include "mainwindow/mainwindow.h"
+#include "paintcheck.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -29,6 +30,10 @@ private Q_SLOTS:
     void framesUpdatePanels();
     void splitFrameAndRawView();
     void burstShowsLatestReading();
+    void panelReadingsRepaintAlone_data();
+    void panelReadingsRepaintAlone();
+    void panelReadingsLookLikeLineEdits_data();
+    void panelReadingsLookLikeLineEdits();
     void debugShortcut_data();
     void debugShortcut();
     void keysAreConsumed();
@@ -205,6 +210,91 @@ void TestMainWindow::burstShowsLatestReading()
     QCOMPARE(w.timeEdit1->text(), QStringLiteral("00:01.002"));
     QCOMPARE(w.distanceEdit2->text(), QStringLiteral("20"));
     QCOMPARE(w.timeEdit2->text(), QStringLiteral("00:02.000"));
+}
+
+void TestMainWindow::panelReadingsRepaintAlone_data()
+{
+    QTest::addColumn<int>("sensor");
+    QTest::newRow("sensor 1") << 1;
+    QTest::newRow("sensor 2") << 2;
+}
+
+// A stream of frames changes a panel's two fields many times a second: they are repainted, and
+// nothing else of the window, neither the panel beneath them nor the other sensor's.
+void TestMainWindow::panelReadingsRepaintAlone()
+{
+    QFETCH(int, sensor);
+    AppSettings::setUseOneCom(false);
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(100);
+
+    PaintCheck::PaintCounter counter(&w);
+    counter.counting = true;
+    for (int frame = 0; frame < 30; ++frame) {
+        const QString text = QStringLiteral("YY%1T%2E\n").arg(100 + frame).arg(1000 + 10 * frame);
+        sensor == 1 ? w.parseSensor1(text) : w.parseSensor2(text);
+        QTest::qWait(10);
+    }
+    QTest::qWait(100);
+    counter.counting = false;
+
+    QLineEdit *distance = sensor == 1 ? w.distanceEdit1 : w.distanceEdit2;
+    QLineEdit *time = sensor == 1 ? w.timeEdit1 : w.timeEdit2;
+    QCOMPARE(distance->text(), QStringLiteral("129"));
+    QCOMPARE(time->text(), QStringLiteral("00:01.290"));
+    QVERIFY2(counter.paints.value(time) >= 3, qPrintable(QString::number(counter.paints.value(time))));
+    QVERIFY(counter.paints.value(distance) >= 3);
+    const QStringList others = counter.paintedBesides({distance, time});
+    QVERIFY2(others.isEmpty(), qPrintable(others.join(QStringLiteral(", "))));
+}
+
+void TestMainWindow::panelReadingsLookLikeLineEdits_data()
+{
+    QTest::addColumn<int>("sensor");
+    QTest::addColumn<bool>("timeField");
+    QTest::addColumn<int>("windowLightness"); // 0 keeps the palette the window opened with
+
+    QTest::newRow("sensor 1 distance") << 1 << false << 0;
+    QTest::newRow("sensor 1 time") << 1 << true << 0;
+    QTest::newRow("sensor 2 time") << 2 << true << 0;
+    // Changed after the field has drawn itself once.
+    QTest::newRow("sensor 1 distance, switched to dark") << 1 << false << 40;
+}
+
+void TestMainWindow::panelReadingsLookLikeLineEdits()
+{
+    QFETCH(int, sensor);
+    QFETCH(bool, timeField);
+    QFETCH(int, windowLightness);
+    const QPalette original = QApplication::palette();
+
+    AppSettings::setUseOneCom(false);
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    sensor == 1 ? w.parseSensor1(QStringLiteral("YY1234T754321E\n"))
+                : w.parseSensor2(QStringLiteral("YY1234T754321E\n"));
+    QTest::qWait(50);
+    w.grab();
+    if (windowLightness > 0) {
+        QPalette palette = original;
+        palette.setColor(QPalette::Window, QColor::fromHsl(0, 0, windowLightness));
+        palette.setColor(QPalette::Base, QColor::fromHsl(0, 0, 20));
+        palette.setColor(QPalette::Text, QColor::fromHsl(0, 0, 230));
+        QApplication::setPalette(palette);
+        QTest::qWait(50);
+    }
+
+    QLineEdit *field = timeField ? (sensor == 1 ? w.timeEdit1 : w.timeEdit2)
+                                 : (sensor == 1 ? w.distanceEdit1 : w.distanceEdit2);
+    QVERIFY(field->isReadOnly());
+    const auto [differing, worst] = PaintCheck::differenceFromPlainLineEdit(w, *field);
+    QApplication::setPalette(original);
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, by up to %2")
+                                            .arg(differing)
+                                            .arg(worst)));
 }
 
 void TestMainWindow::debugShortcut_data()

@@ -4,10 +4,12 @@
 #include "stoppers/stopperswindow.h"
 
 #include "filesizelimit.h"
+#include "paintcheck.h"
 #include "portsettings/portsettings.h"
 #ifdef Q_OS_UNIX
 #include "ptypair.h"
 #endif
+#include "testfiles.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -40,6 +42,8 @@
 
 namespace {
 
+using namespace TestFiles;
+
 // "hh:mm:ss.cc" back to milliseconds, or -1.
 qint64 stopwatchMs(const QString &text)
 {
@@ -50,48 +54,6 @@ qint64 stopwatchMs(const QString &text)
     return m.captured(1).toLongLong() * 3600000 + m.captured(2).toLongLong() * 60000
            + m.captured(3).toLongLong() * 1000 + m.captured(4).toLongLong() * 10;
 }
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("<unreadable>");
-    return QString::fromUtf8(file.readAll());
-}
-
-void writeText(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// Counts the paint events each widget of one window receives while it is switched on.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *watchedWindow)
-        : window(watchedWindow)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-    bool counting = false;
-    QHash<QWidget *, int> paints;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (counting && event->type() == QEvent::Paint && widget
-            && (widget == window || window->isAncestorOf(widget)))
-            ++paints[widget];
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget *window;
-};
 
 QGroupBox *sensor1Panel(StoppersWindow &w)
 {
@@ -502,18 +464,14 @@ void TestStoppersWindow::displaysRepaintAlone()
 
     // Both stopwatches running: the displays change every 10 ms and nothing else is painted,
     // neither the panels and window beneath them nor any other widget.
-    PaintCounter counter(&w);
+    PaintCheck::PaintCounter counter(&w);
     counter.counting = true;
     QTest::qWait(300);
     counter.counting = false;
     QVERIFY2(counter.paints.value(w.stoper1Display) >= 5,
              qPrintable(QString::number(counter.paints.value(w.stoper1Display))));
     QVERIFY(counter.paints.value(w.stoper2Display) >= 5);
-    QStringList others;
-    for (auto it = counter.paints.cbegin(); it != counter.paints.cend(); ++it) {
-        if (it.key() != w.stoper1Display && it.key() != w.stoper2Display)
-            others << QString::fromLatin1(it.key()->metaObject()->className());
-    }
+    const QStringList others = counter.paintedBesides({w.stoper1Display, w.stoper2Display});
     QVERIFY2(others.isEmpty(), qPrintable(others.join(QStringLiteral(", "))));
 
     // A refresh that changes no text paints nothing.
@@ -568,33 +526,8 @@ void TestStoppersWindow::displaysLookLikeLineEdits()
     QTest::qWait(50);
 
     // The window as it is, then with a plain line edit of the same kind in the display's place.
-    const QRect place = w.stoper1Display->geometry();
-    const QRect inWindow(w.stoper1Display->mapTo(&w, QPoint(0, 0)), place.size());
-    const QImage display = w.grab(inWindow).toImage();
-    QLineEdit plain(w.stoper1Display->text(), w.stoper1Display->parentWidget());
-    plain.setReadOnly(true);
-    plain.setAlignment(w.stoper1Display->alignment());
-    plain.setGeometry(place);
-    w.stoper1Display->hide();
-    plain.show();
-    QTest::qWait(50);
-    const QImage reference = w.grab(inWindow).toImage();
+    const auto [differing, worst] = PaintCheck::differenceFromPlainLineEdit(w, *w.stoper1Display);
     QApplication::setPalette(original);
-
-    QCOMPARE(display.size(), reference.size());
-    int differing = 0;
-    int worst = 0;
-    for (int y = 0; y < display.height(); ++y) {
-        for (int x = 0; x < display.width(); ++x) {
-            const QColor a = display.pixelColor(x, y);
-            const QColor b = reference.pixelColor(x, y);
-            const int delta = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                        std::abs(a.blue() - b.blue())});
-            worst = std::max(worst, delta);
-            // Antialiased edges come out of a pixmap rounded a little differently.
-            differing += delta > 2;
-        }
-    }
     QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, by up to %2")
                                             .arg(differing)
                                             .arg(worst)));
@@ -702,7 +635,7 @@ void TestStoppersWindow::saveIntervals()
     QVERIFY(tmp.isValid());
     const QByteArray previous("previous export\n");
     if (!existing.isEmpty())
-        writeText(tmp.filePath(existing), previous);
+        writeRaw(tmp.filePath(existing), previous);
 
     StoppersFixture fixture;
     StoppersWindow &w = fixture.window;
@@ -747,14 +680,14 @@ void TestStoppersWindow::saveIntervals()
     }
 
     if (!written.isEmpty())
-        QCOMPARE(withoutTimeStamp(readText(tmp.filePath(written))),
+        QCOMPARE(withoutTimeStamp(QString::fromUtf8(readAll(tmp.filePath(written)))),
                  expectedExport(sensor, sensor == 1
                      ? QStringList{QStringLiteral("0.523"), QStringLiteral("0.500"),
                                    QStringLiteral("511.5"), QStringLiteral("1.955")}
                      : QStringList{QStringLiteral("0.700"), QStringLiteral("700.0"),
                                    QStringLiteral("1.429")}));
     if (!existing.isEmpty() && written.isEmpty())
-        QCOMPARE(readText(tmp.filePath(existing)), QString::fromUtf8(previous));
+        QCOMPARE(QString::fromUtf8(readAll(tmp.filePath(existing))), QString::fromUtf8(previous));
     // Nothing but the export and the file that was there before.
     QStringList files = QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden);
     files.sort();
@@ -785,7 +718,7 @@ void TestStoppersWindow::saveUnderDecimalCommaLocaleKeepsFourColumns()
     ModalAnswer answerer;
     w.saveIntervals1Button->click();
     QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Success")});
-    QCOMPARE(withoutTimeStamp(readText(tmp.filePath(QStringLiteral("pl.csv")))),
+    QCOMPARE(withoutTimeStamp(QString::fromUtf8(readAll(tmp.filePath(QStringLiteral("pl.csv"))))),
              expectedExport(1, {QStringLiteral("\"0,523\""), QStringLiteral("\"0,500\""),
                                 QStringLiteral("511,5"), QStringLiteral("1,955")}));
 }
@@ -797,7 +730,7 @@ void TestStoppersWindow::failedWriteKeepsExistingFile()
     QVERIFY(tmp.isValid());
     const QString path = tmp.filePath(QStringLiteral("full.csv"));
     const QByteArray previous("previous export\n");
-    writeText(path, previous);
+    writeRaw(path, previous);
 
     StoppersFixture f;
     StoppersWindow &w = f.window;
@@ -824,7 +757,7 @@ void TestStoppersWindow::failedWriteKeepsExistingFile()
     QCOMPARE(answerer.boxes.first().text,
              QStringLiteral("Cannot write file %1:\n%2.")
                  .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(EFBIG))));
-    QCOMPARE(readText(path), QString::fromUtf8(previous));
+    QCOMPARE(QString::fromUtf8(readAll(path)), QString::fromUtf8(previous));
     QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("full.csv")});
 #else
     QSKIP("The file size cap is a Unix facility");
