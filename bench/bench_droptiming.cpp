@@ -33,7 +33,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -301,11 +300,7 @@ bool runCondition(QApplication &app, const Condition &condition, long seconds)
 
 int main(int argc, char **argv)
 {
-    // Never touch the user's settings, and run without a display unless asked to.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchEnvironment environment;
     QApplication app(argc, argv);
     // The per-drop diagnostic line would measure the terminal.
     QLoggingCategory::setFilterRules(QStringLiteral("tavlin.drops.debug=false"));

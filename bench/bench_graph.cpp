@@ -30,7 +30,6 @@
 #include <QOpenGLWidget>
 #include <QSlider>
 #include <QSplineSeries>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -232,11 +231,7 @@ Result measure(int points, GraphWindow::CurveForm form, int ticks, double second
 int main(int argc, char **argv)
 {
     // Offscreen unless told otherwise, and with a settings store of its own: never touches the
-    // user's settings.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchEnvironment environment;
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 5.0;
     const QString dataName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("drops");

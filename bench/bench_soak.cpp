@@ -21,10 +21,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <atomic>
@@ -95,10 +93,7 @@ long checkStored(const FrameLog &log, int sensor, bool &identical)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchEnvironment environment;
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("tavlin.drops.debug=false"));
     qSetMessagePattern(QStringLiteral("%{if-debug}%{endif}%{if-warning}%{message}%{endif}"));

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPaintEvent>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -89,11 +88,7 @@ private:
 
 int main(int argc, char **argv)
 {
-    // A settings store of its own: never touches the user's settings.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchEnvironment environment;
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 10.0;
     AppSettings::setUseOneCom(false);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -22,6 +23,22 @@
 #include <vector>
 
 namespace BenchSupport {
+
+// Where a window benchmark runs: a settings store of its own, never the user's, and no display
+// unless QT_QPA_PLATFORM names one. Made before the QApplication, kept while it lives.
+class BenchEnvironment
+{
+public:
+    BenchEnvironment()
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+private:
+    QTemporaryDir config;
+};
 
 inline double msSince(const QElapsedTimer &timer)
 {
