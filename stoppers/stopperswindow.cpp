@@ -181,23 +181,25 @@ void StoppersWindow::onSensitivityChanged(int sensitivityValue)
     sensitivityLabel->setText(tr("Sensitivity: %1 mm").arg(sensitivityValue));
 }
 
-bool StoppersWindow::displaysOnScreen() const
+bool StoppersWindow::onScreen(const QWidget *display) const
 {
-    return isVisible() && !isMinimized();
+    return display->isVisible() && !isMinimized();
 }
 
 // A tick refreshes its own stopwatch's display only: the other display and the drop counters
-// change only through drops, resets and the port mode, which refresh them all. Hidden or
-// minimized, nothing needs refreshing; the next show refreshes at once.
+// change only through drops, resets and the port mode, which refresh them all. A display not on
+// screen (the window hidden or minimized, sensor 2's panel hidden in single-port mode) is not
+// refreshed: the stopwatch keeps its own time, and showing the display again refreshes it at
+// once (the next show, the next tick, or the port mode's full refresh).
 void StoppersWindow::updateStoper1Time()
 {
-    if (displaysOnScreen())
+    if (onScreen(stoper1Display))
         stoper1Display->setText(formatStopwatch(stoper1Elapsed()));
 }
 
 void StoppersWindow::updateStoper2Time()
 {
-    if (displaysOnScreen())
+    if (onScreen(stoper2Display))
         stoper2Display->setText(formatStopwatch(stoper2Elapsed()));
 }
 

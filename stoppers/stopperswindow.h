@@ -96,8 +96,8 @@ private:
                                  QCheckBox *&enableCheck, QLabel *&dropCountLabel,
                                  ReadoutDisplay *&stoperDisplay, QTextEdit *&intervalLog,
                                  QPushButton *&saveButton);
-    // Whether a refresh of the displays would show anywhere.
-    bool displaysOnScreen() const;
+    // Whether a refresh of `display` would show anywhere.
+    bool onScreen(const QWidget *display) const;
     void showOutcome(const DropDetector::Outcome &outcome, QTextEdit *intervalLog);
     void saveIntervals(int sensor);
     QString askSaveFileName(const QString &caption, const QString &defaultName,

@@ -153,6 +153,7 @@ private Q_SLOTS:
     void displaysLookLikeLineEdits_data();
     void displaysLookLikeLineEdits();
     void displaysCatchUpWhenShownAgain();
+    void hiddenSensor2DisplayCatchesUp();
     void languageChange();
     void saveIntervals_data();
     void saveIntervals();
@@ -546,6 +547,29 @@ void TestStoppersWindow::displaysCatchUpWhenShownAgain()
     w.show();
     const qint64 shown = stopwatchMs(w.stoper1Display->text());
     QVERIFY2(shown >= before - 10 && before >= 300, qPrintable(w.stoper1Display->text()));
+}
+
+// In single-port mode stopwatch 2 runs behind its hidden panel; its display is not refreshed
+// there, and shows the stopwatch's time as soon as dual-port mode shows the panel.
+void TestStoppersWindow::hiddenSensor2DisplayCatchesUp()
+{
+    AppSettings::setUseOneCom(true);
+    StoppersWindow w(nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.sensor2Panel->isVisible());
+    QVERIFY(w.isStoper2Running());
+    QTest::qWait(250);
+    QCOMPARE(w.stoper2Display->text(), QStringLiteral("00:00:00.00"));
+    QVERIFY(stopwatchMs(w.stoper1Display->text()) >= 200);
+
+    const qint64 before = w.stoper2Elapsed();
+    w.applyComMode(false);
+    QVERIFY(w.sensor2Panel->isVisible());
+    const qint64 shown = stopwatchMs(w.stoper2Display->text());
+    QVERIFY2(shown >= before - 10 && before >= 250, qPrintable(w.stoper2Display->text()));
+    // From now on its ticks refresh it again.
+    QTRY_VERIFY(stopwatchMs(w.stoper2Display->text()) >= shown + 100);
 }
 
 void TestStoppersWindow::languageChange()
