@@ -2,12 +2,16 @@
 
 #include <QLineEdit>
 #include <QPixmap>
+#include <QStyle>
+
+class QStyleOptionFrame;
 
 // A read-only single-line edit for a reading or a time that changes many times a second (the
 // stopwatches every 10 ms, the sensor panels with every frame shown). A change repaints the
 // display alone: it counts as opaque, so the window, panel and group box under it are not
-// painted again each time, and it draws what they show beneath it from a picture taken once.
-// Its frame comes from CachedPanelStyle. It looks the same as a plain line edit in its place.
+// painted again each time. What lies under the text (the parent's drawing where the display
+// sits, and the line edit's panel over it) comes from one picture, made again only when
+// something it shows changes. It looks the same as a plain line edit in its place.
 class ReadoutDisplay : public QLineEdit
 {
     Q_OBJECT
@@ -15,30 +19,39 @@ class ReadoutDisplay : public QLineEdit
 public:
     explicit ReadoutDisplay(const QString &text, QWidget *parent = nullptr);
 
+    // Draws what lies under the text: the parent's drawing where the display sits, with the
+    // panel that `panel` describes over it. Called by ReadoutStyle in place of the panel.
+    void drawBackdrop(const QStyleOptionFrame &panel, QPainter *painter) const;
+
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    // What the parent draws where the display sits, taken again when that may have changed.
-    const QPixmap &background();
-
-    struct BackgroundKey
+    struct BackdropKey
     {
         QRect geometry;
         QSize parentSize;
         qreal ratio = 0;
+        qint64 parentPalette = 0;
+        bool parentEnabled = false;
         qint64 palette = 0;
-        bool enabled = false;
+        QStyle::State state;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        int lineWidth = 0;
+        int midLineWidth = 0;
+        int features = 0;
 
-        friend bool operator==(const BackgroundKey &a, const BackgroundKey &b)
+        friend bool operator==(const BackdropKey &a, const BackdropKey &b)
         {
             return a.geometry == b.geometry && a.parentSize == b.parentSize && a.ratio == b.ratio
-                   && a.palette == b.palette && a.enabled == b.enabled;
+                   && a.parentPalette == b.parentPalette && a.parentEnabled == b.parentEnabled
+                   && a.palette == b.palette && a.state == b.state && a.direction == b.direction
+                   && a.lineWidth == b.lineWidth && a.midLineWidth == b.midLineWidth
+                   && a.features == b.features;
         }
     };
-    BackgroundKey currentKey() const;
 
-    QPixmap beneath;
-    BackgroundKey beneathKey;
+    // Made again only when something it shows changes.
+    mutable QPixmap picture;
+    mutable BackdropKey pictureKey;
 };

@@ -57,8 +57,8 @@ private:
     QWidget *window;
 };
 
-// Grabs `display` as `window` shows it, then a plain read-only line edit with the same text and
-// alignment in its place, and returns how many pixels differ (by more than antialiasing
+// Grabs `display` as `window` shows it, then a plain read-only line edit with the same text,
+// alignment and focus in its place, and returns how many pixels differ (by more than antialiasing
 // rounding) and by how much at worst. Leaves `display` shown again.
 inline QPair<int, int> differenceFromPlainLineEdit(QWidget &window, QLineEdit &display)
 {
@@ -69,12 +69,17 @@ inline QPair<int, int> differenceFromPlainLineEdit(QWidget &window, QLineEdit &d
     plain.setReadOnly(true);
     plain.setAlignment(display.alignment());
     plain.setGeometry(place);
+    const bool focused = display.hasFocus();
     display.hide();
     plain.show();
+    if (focused)
+        plain.setFocus();
     QTest::qWait(50);
     const QImage reference = window.grab(inWindow).toImage();
     plain.hide();
     display.show();
+    if (focused)
+        display.setFocus();
 
     if (drawn.size() != reference.size())
         return {drawn.width() * drawn.height(), 255};

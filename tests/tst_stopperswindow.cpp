@@ -492,18 +492,22 @@ void TestStoppersWindow::displaysLookLikeLineEdits_data()
 {
     QTest::addColumn<int>("windowLightness"); // 0 keeps the palette the window opened with
     QTest::addColumn<int>("width");           // of the window; 0 keeps the size it opened with
+    QTest::addColumn<bool>("focused");
 
-    QTest::newRow("as opened") << 0 << 0;
+    QTest::newRow("as opened") << 0 << 0 << false;
     // Changed after the display has drawn itself once.
-    QTest::newRow("switched to dark") << 40 << 0;
-    QTest::newRow("switched to light") << 245 << 0;
-    QTest::newRow("window widened") << 0 << 900;
+    QTest::newRow("switched to dark") << 40 << 0 << false;
+    QTest::newRow("switched to light") << 245 << 0 << false;
+    QTest::newRow("window widened") << 0 << 900 << false;
+    // The panel of a focused line edit is drawn differently.
+    QTest::newRow("focused") << 0 << 0 << true;
 }
 
 void TestStoppersWindow::displaysLookLikeLineEdits()
 {
     QFETCH(int, windowLightness);
     QFETCH(int, width);
+    QFETCH(bool, focused);
     const QPalette original = QApplication::palette();
 
     AppSettings::setUseOneCom(false);
@@ -524,6 +528,12 @@ void TestStoppersWindow::displaysLookLikeLineEdits()
     }
     if (width > 0)
         w.resize(width, w.height());
+    if (focused) {
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.stoper1Display->setFocus();
+        QTRY_VERIFY(w.stoper1Display->hasFocus());
+    }
     QTest::qWait(50);
 
     // The window as it is, then with a plain line edit of the same kind in the display's place.
