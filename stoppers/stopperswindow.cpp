@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTextEdit>
@@ -186,20 +187,30 @@ bool StoppersWindow::onScreen(const QWidget *display) const
     return display->isVisible() && !isMinimized();
 }
 
+std::chrono::nanoseconds StoppersWindow::framePeriod(const QWidget *display)
+{
+    const QScreen *screen = display->screen();
+    const qreal rate = screen ? screen->refreshRate() : 0;
+    if (!(rate > 0))
+        return std::chrono::nanoseconds::zero();
+    return std::chrono::nanoseconds(qint64(1e9 / rate));
+}
+
 // A tick refreshes its own stopwatch's display only: the other display and the drop counters
 // change only through drops, resets and the port mode, which refresh them all. A display not on
 // screen (the window hidden or minimized, sensor 2's panel hidden in single-port mode) is not
 // refreshed: the stopwatch keeps its own time, and showing the display again refreshes it at
-// once (the next show, the next tick, or the port mode's full refresh).
+// once (the next show, the next tick, or the port mode's full refresh). Nor is a display
+// refreshed twice within one frame of its screen: on a 60 Hz screen every other tick shows.
 void StoppersWindow::updateStoper1Time()
 {
-    if (onScreen(stoper1Display))
+    if (onScreen(stoper1Display) && stoper1Pacing.due(framePeriod(stoper1Display)))
         stoper1Display->setText(formatStopwatch(stoper1Elapsed()));
 }
 
 void StoppersWindow::updateStoper2Time()
 {
-    if (onScreen(stoper2Display))
+    if (onScreen(stoper2Display) && stoper2Pacing.due(framePeriod(stoper2Display)))
         stoper2Display->setText(formatStopwatch(stoper2Elapsed()));
 }
 

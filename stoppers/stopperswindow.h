@@ -1,11 +1,13 @@
 #pragma once
 
 #include "stoppers/dropdetector.h"
-#include "stoppers/stopwatch.h"
 #include "stoppers/readoutdisplay.h"
+#include "stoppers/refreshpacer.h"
+#include "stoppers/stopwatch.h"
 
 #include <QMainWindow>
 
+#include <chrono>
 #include <functional>
 
 class MainWindow;
@@ -98,6 +100,8 @@ private:
                                  QPushButton *&saveButton);
     // Whether a refresh of `display` would show anywhere.
     bool onScreen(const QWidget *display) const;
+    // How often the screen showing `display` shows a new picture; zero when it does not say.
+    static std::chrono::nanoseconds framePeriod(const QWidget *display);
     void showOutcome(const DropDetector::Outcome &outcome, QTextEdit *intervalLog);
     void saveIntervals(int sensor);
     QString askSaveFileName(const QString &caption, const QString &defaultName,
@@ -108,5 +112,7 @@ private:
     DropDetector detector;
     Stopwatch stoper1;
     Stopwatch stoper2;
+    RefreshPacer stoper1Pacing;
+    RefreshPacer stoper2Pacing;
     SaveFileNameProvider saveFileNameProvider;
 };

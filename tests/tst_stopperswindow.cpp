@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -150,6 +152,7 @@ private Q_SLOTS:
     void resetStopers();
     void stopwatchKeepsRealTimeWhenLoopBlocked();
     void displaysRepaintAlone();
+    void displaysChangeOncePerScreenFrame();
     void displaysLookLikeLineEdits_data();
     void displaysLookLikeLineEdits();
     void displaysCatchUpWhenShownAgain();
@@ -486,6 +489,36 @@ void TestStoppersWindow::displaysRepaintAlone()
     }
     counter.counting = false;
     QVERIFY(counter.paints.isEmpty());
+}
+
+// The stopwatches tick every 10 ms; a display is not changed again before its screen has shown
+// a new picture, and still keeps running.
+void TestStoppersWindow::displaysChangeOncePerScreenFrame()
+{
+    AppSettings::setUseOneCom(false);
+    StoppersWindow w(nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const qreal rate = w.stoper1Display->screen()->refreshRate();
+    if (!(rate > 0 && rate < 90))
+        QSKIP("The screen is as fast as the ticks, or does not say how fast it is");
+    QTest::qWait(100);
+
+    QSignalSpy changes1(w.stoper1Display, &QLineEdit::textChanged);
+    QSignalSpy changes2(w.stoper2Display, &QLineEdit::textChanged);
+    QElapsedTimer watching;
+    watching.start();
+    QTest::qWait(600);
+    const double elapsedMs = double(watching.elapsed());
+
+    const double shortestGapMs = 1000.0 / rate
+                                 - double(RefreshPacer::timerJitter.count());
+    const int most = int(elapsedMs / shortestGapMs) + 1;
+    for (const QSignalSpy *changes : {&changes1, &changes2}) {
+        QVERIFY2(changes->count() <= most,
+                 qPrintable(QStringLiteral("%1 changes in %2 ms").arg(changes->count()).arg(elapsedMs)));
+        QVERIFY(changes->count() >= 5);
+    }
 }
 
 void TestStoppersWindow::displaysLookLikeLineEdits_data()
