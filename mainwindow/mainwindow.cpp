@@ -57,9 +57,6 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , portSettings(new PortSettings(this))
 {
-    deliveryTimer = new QTimer(this);
-    deliveryTimer->setSingleShot(true);
-    connect(deliveryTimer, &QTimer::timeout, this, &MainWindow::deliverBatches);
     panelRefreshTimer = new QTimer(this);
     panelRefreshTimer->setSingleShot(true);
     connect(panelRefreshTimer, &QTimer::timeout, this, &MainWindow::refreshPanels);
@@ -462,7 +459,7 @@ SerialReader *MainWindow::portReader()
         reader->moveToThread(readerThread);
         // Deleted on its own thread, as the thread ends.
         connect(readerThread, &QThread::finished, reader, &QObject::deleteLater);
-        connect(reader, &SerialReader::batchesReady, this, &MainWindow::onBatchesReady);
+        connect(reader, &SerialReader::batchesReady, this, &MainWindow::deliverBatches);
         connect(reader, &SerialReader::portLost, this, &MainWindow::onPortLost);
         connect(reader, &SerialReader::portReconnected, this, &MainWindow::onPortReconnected);
         readerThread->start();
@@ -535,25 +532,8 @@ bool MainWindow::startReading()
     return true;
 }
 
-void MainWindow::onBatchesReady()
-{
-    // Until the batches are taken, the reader sends no further notice.
-    if (deliveryTimer->isActive())
-        return;
-    if (lastDelivery.isValid()) {
-        const auto elapsed = std::chrono::milliseconds(lastDelivery.elapsed());
-        if (elapsed < deliveryInterval) {
-            deliveryTimer->start(deliveryInterval - elapsed);
-            return;
-        }
-    }
-    deliverBatches();
-}
-
 void MainWindow::deliverBatches()
 {
-    deliveryTimer->stop();
-    lastDelivery.start();
     for (const FrameBatch &batch : batchQueue.takeAll()) {
         // Left over from a measurement that has stopped since.
         if (batch.session != readingSession)

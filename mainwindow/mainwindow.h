@@ -117,9 +117,6 @@ private:
     // Opens port `number` on the reader thread; warns and returns null when it cannot.
     QSerialPort *openPort(const SerialPortConfig &config, int number);
     void reportOpenFailure(const QString &portName, const QString &errorString);
-    // The reader thread has batches waiting: takes them now, or once the delivery interval
-    // since the last take has passed.
-    void onBatchesReady();
     // Records and parses the batches the reader thread has handed over.
     void deliverBatches();
     void onPortLost(quint64 session, int number, const QString &portName,
@@ -148,12 +145,6 @@ private:
     QThread *readerThread = nullptr;
     SerialReader *reader = nullptr;
     BatchQueue batchQueue;
-    // Batches are taken at most once per interval. Their readings are timed by their arrival,
-    // not by their delivery, so this costs no accuracy; it spares the GUI thread a wake-up per
-    // read when two sensors send thousands of frames a second.
-    static constexpr std::chrono::milliseconds deliveryInterval{10};
-    QTimer *deliveryTimer = nullptr;
-    QElapsedTimer lastDelivery;
     // Status texts of the ports that are away, by port number.
     QMap<int, QString> lostPorts;
     // The window's height before the status bar appeared.

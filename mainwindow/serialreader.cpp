@@ -12,10 +12,13 @@
 SerialReader::SerialReader(BatchQueue &queue)
     : batches(queue)
     , connectTimer(new QTimer(this))
+    , wakeTimer(new QTimer(this))
 {
     connectTimer->setSingleShot(true);
     connectTimer->setInterval(connectDelay);
     connect(connectTimer, &QTimer::timeout, this, &SerialReader::connectPorts);
+    wakeTimer->setSingleShot(true);
+    connect(wakeTimer, &QTimer::timeout, this, &SerialReader::emitBatchesReady);
 }
 
 SerialReader::~SerialReader()
@@ -106,7 +109,24 @@ void SerialReader::read(int number)
     if (frames.isEmpty())
         return;
     if (batches.push(FrameBatch{number, std::move(frames), span, session}))
-        Q_EMIT batchesReady();
+        wakeTaker();
+}
+
+void SerialReader::wakeTaker()
+{
+    if (wakeTimer->isActive())
+        return;
+    const auto sinceLast = std::chrono::steady_clock::now() - lastWake;
+    if (sinceLast < wakeInterval)
+        wakeTimer->start(std::chrono::ceil<std::chrono::milliseconds>(wakeInterval - sinceLast));
+    else
+        emitBatchesReady();
+}
+
+void SerialReader::emitBatchesReady()
+{
+    lastWake = std::chrono::steady_clock::now();
+    Q_EMIT batchesReady();
 }
 
 void SerialReader::onLost(int number, const QString &errorString)
@@ -122,6 +142,8 @@ void SerialReader::onLost(int number, const QString &errorString)
 void SerialReader::stop()
 {
     connectTimer->stop();
+    // The taker takes what is left itself.
+    wakeTimer->stop();
     session = 0;
     for (Port &slot : ports) {
         if (slot.device) {

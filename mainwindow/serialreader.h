@@ -29,6 +29,11 @@ class SerialReader : public QObject
 public:
     // The ports' ready-read notifications are connected this long after a start.
     static constexpr std::chrono::milliseconds connectDelay{50};
+    // The taker is told of new batches at most once per interval. Their readings are timed by
+    // their arrival, not by their delivery, so this costs no accuracy; it spares the GUI
+    // thread a wake-up per read when two sensors send thousands of frames a second, and the
+    // second wake-up it would take to wait out the interval itself.
+    static constexpr std::chrono::milliseconds wakeInterval{10};
 
     struct OpenResult
     {
@@ -55,7 +60,8 @@ public:
     void stop();
 
 Q_SIGNALS:
-    // The batch queue was empty: there is something to take.
+    // There is something to take: the batch queue was empty, and the last notice was at least
+    // `wakeInterval` ago.
     void batchesReady();
     // A port's device went away; `discarded` characters of unfinished input went with it.
     void portLost(quint64 session, int number, const QString &portName, const QString &errorString,
@@ -79,10 +85,15 @@ private:
     void connectPorts();
     void read(int number);
     void onLost(int number, const QString &errorString);
+    // Tells the taker now, or once `wakeInterval` has passed since it was last told.
+    void wakeTaker();
+    void emitBatchesReady();
 
     BatchQueue &batches;
     std::array<Port, 2> ports;
     QTimer *connectTimer = nullptr;
+    QTimer *wakeTimer = nullptr;
+    std::chrono::steady_clock::time_point lastWake;
     // The measurement running, 0 while none is.
     quint64 session = 0;
 };

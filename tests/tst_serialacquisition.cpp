@@ -1,4 +1,5 @@
 #include "app/appsettings.h"
+#include "mainwindow/batchqueue.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/portrecovery.h"
 #include "mainwindow/serialreader.h"
@@ -26,7 +27,9 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -132,6 +135,7 @@ private Q_SLOTS:
     void dropsTimedByArrivalUnderLoad();
     void stopLeavesNothingToDeliver_data();
     void stopLeavesNothingToDeliver();
+    void readerWakesTakerAtMostOncePerInterval();
     void statusBarOnlyWhilePortNews_data();
     void statusBarOnlyWhilePortNews();
 };
@@ -785,6 +789,91 @@ void TestSerialAcquisition::stopLeavesNothingToDeliver()
     QVERIFY(frames.size() > 100);
     for (int i = 0; i < frames.size(); ++i)
         QCOMPARE(frames.at(i), QStringLiteral("YY1T%1E").arg(i));
+}
+
+// A sensor sending a frame every millisecond is read far more often than the taker is told:
+// notices come at least the wake interval apart, every frame still arrives, in order, and a
+// frame after a quiet spell is announced at once.
+void TestSerialAcquisition::readerWakesTakerAtMostOncePerInterval()
+{
+    using namespace std::chrono;
+    PtyPair device;
+    QVERIFY(device.isValid());
+    BatchQueue queue;
+    QThread thread;
+    auto *reader = new SerialReader(queue);
+    reader->moveToThread(&thread);
+    connect(&thread, &QThread::finished, reader, &QObject::deleteLater);
+    thread.start();
+    const auto onReader = [reader](auto call) {
+        QMetaObject::invokeMethod(reader, call, Qt::BlockingQueuedConnection);
+    };
+
+    std::mutex noticesMutex;
+    std::vector<steady_clock::time_point> notices;
+    // Timed where they are sent, on the reader's thread.
+    connect(reader, &SerialReader::batchesReady, reader, [&] {
+        const std::lock_guard<std::mutex> lock(noticesMutex);
+        notices.push_back(steady_clock::now());
+    }, Qt::DirectConnection);
+    QString received;
+    connect(reader, &SerialReader::batchesReady, this, [&] {
+        for (const FrameBatch &batch : queue.takeAll())
+            received += batch.frames;
+    });
+
+    SerialPortConfig config;
+    config.portName = device.slavePath();
+    config.flowControl = QSerialPort::NoFlowControl;
+    SerialReader::OpenResult opened;
+    onReader([&] { opened = reader->open(1, config); });
+    QVERIFY2(opened.port, qPrintable(opened.errorString));
+    ReceiveBuffer buffer;
+    onReader([&] { reader->begin(1, &buffer, nullptr); });
+    QTest::qWait(2 * int(SerialReader::connectDelay.count()));
+
+    QString sent;
+    for (int i = 0; i < 300; ++i)
+        sent += QStringLiteral("YY1000T%1E\n").arg(i);
+    // Written from a thread of its own while this one takes what it is told of.
+    std::atomic<bool> writeFailed{false};
+    std::thread writer([&device, &writeFailed] {
+        const auto start = steady_clock::now();
+        for (int i = 0; i < 300; ++i) {
+            if (!device.write("YY1000T" + QByteArray::number(i) + "E\r\n"))
+                writeFailed = true;
+            std::this_thread::sleep_until(start + milliseconds(i + 1));
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(received.size() >= sent.size(), 10000);
+    writer.join();
+    QVERIFY(!writeFailed);
+    QCOMPARE(received, sent);
+
+    // A quiet spell, then one frame.
+    QTest::qWait(100);
+    const steady_clock::time_point lastWrite = steady_clock::now();
+    QVERIFY(device.write("YY999T300E\r\n"));
+    sent += QStringLiteral("YY999T300E\n");
+    QTRY_COMPARE(received, sent);
+
+    onReader([&] { reader->stop(); });
+    thread.quit();
+    thread.wait();
+
+    const std::lock_guard<std::mutex> lock(noticesMutex);
+    QVERIFY2(notices.size() >= 3, qPrintable(QString::number(notices.size())));
+    // A coarse timer may fire up to 5 % early.
+    const auto shortest = SerialReader::wakeInterval * 95 / 100;
+    for (std::size_t i = 1; i < notices.size(); ++i) {
+        const auto gap = duration_cast<microseconds>(notices[i] - notices[i - 1]);
+        QVERIFY2(gap >= shortest, qPrintable(QStringLiteral("notice %1 came %2 us after the one before")
+                                                 .arg(i)
+                                                 .arg(gap.count())));
+    }
+    // Not held back by the interval: the last notice before it is long past.
+    QVERIFY(notices.back() >= lastWrite);
+    QVERIFY(notices[notices.size() - 2] < lastWrite - SerialReader::wakeInterval);
 }
 
 void TestSerialAcquisition::statusBarOnlyWhilePortNews_data()
