@@ -215,8 +215,7 @@ bool runCondition(QApplication &app, const Condition &condition, long seconds)
     // Done when the writers have finished and their last frames are in, or when nothing more
     // arrives for five seconds.
     QTimer poll;
-    qint64 lastLength = -1;
-    QElapsedTimer stalled;
+    StallWatch watch;
     QObject::connect(&poll, &QTimer::timeout, window.get(), [&] {
         if (!wall.isValid() || running.load() > 0)
             return;
@@ -224,16 +223,10 @@ bool runCondition(QApplication &app, const Condition &condition, long seconds)
         bool complete = true;
         qint64 length = 0;
         for (int i = 0; i < streams; ++i) {
-            const QString last = writers[i].lastFrameTime();
-            const FrameLog &log = *logs[i];
-            length += log.length();
-            complete = complete && log.length() >= last.size() && log.textFrom(log.length() - last.size()) == last;
+            length += logs[i]->length();
+            complete = complete && endsWith(*logs[i], writers[i].lastFrameTime());
         }
-        if (!stalled.isValid() || length != lastLength) {
-            lastLength = length;
-            stalled.start();
-        }
-        if (complete || stalled.elapsed() > 5000) {
+        if (watch.stalled(length) || complete) {
             cpuEnd = threadCpuSeconds();
             readerEnd = namedThreadCpuSeconds(QStringLiteral("serial reader"));
             wallMs = wall.elapsed();

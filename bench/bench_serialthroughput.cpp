@@ -146,26 +146,16 @@ int main(int argc, char **argv)
     // Done when both writers have finished and every frame they sent has been read, or
     // when nothing more arrives for five seconds.
     QTimer poll;
-    qint64 lastLength = -1;
-    QElapsedTimer stalled;
+    StallWatch watch;
     QObject::connect(&poll, &QTimer::timeout, &window, [&] {
         if (!wall.isValid() || running.load() > 0)
             return;
         const qint64 length = window.rawView1.length() + window.rawView2.length();
-        if (cpuEnd == 0) {
-            cpuEnd = -1;
-            stalled.start();
-        }
         const auto hasLast = [](const FrameLog &log, const Writer &writer) {
-            const QString last = QStringLiteral("T%1E\n").arg(writer.frames - 1);
-            return log.length() >= last.size() && log.textFrom(log.length() - last.size()) == last;
+            return endsWith(log, QStringLiteral("T%1E\n").arg(writer.frames - 1));
         };
         const bool complete = hasLast(window.rawView1, writers[0]) && hasLast(window.rawView2, writers[1]);
-        if (length != lastLength) {
-            lastLength = length;
-            stalled.restart();
-        }
-        if (complete || stalled.elapsed() > 5000) {
+        if (watch.stalled(length) || complete) {
             cpuEnd = threadCpuSeconds();
             wallMs = wall.elapsed();
             app.quit();

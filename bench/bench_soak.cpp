@@ -181,22 +181,16 @@ int main(int argc, char **argv)
     qint64 wallMs = 0;
     long rssEnd = 0;
     QTimer poll;
-    qint64 lastLength = -1;
-    QElapsedTimer stalled;
+    StallWatch watch;
     QObject::connect(&poll, &QTimer::timeout, &window, [&] {
         if (!wall.isValid() || running.load() > 0)
             return;
         const qint64 length = window.rawView1.length() + window.rawView2.length();
         const auto hasLast = [](const FrameLog &log, const Writer &writer) {
-            const QString last = QString::fromLatin1(frame(writer.sensor, writer.frames - 1)) + QLatin1Char('\n');
-            return log.length() >= last.size() && log.textFrom(log.length() - last.size()) == last;
+            return endsWith(log, QString::fromLatin1(frame(writer.sensor, writer.frames - 1)) + QLatin1Char('\n'));
         };
         const bool complete = hasLast(window.rawView1, writers[0]) && hasLast(window.rawView2, writers[1]);
-        if (!stalled.isValid() || length != lastLength) {
-            lastLength = length;
-            stalled.start();
-        }
-        if (complete || stalled.elapsed() > 5000) {
+        if (watch.stalled(length) || complete) {
             cpuEnd = threadCpuSeconds();
             readerEnd = namedThreadCpuSeconds(QStringLiteral("serial reader"));
             wallMs = wall.elapsed();

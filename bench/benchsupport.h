@@ -3,6 +3,8 @@
 // What the benchmarks share: CPU time of threads, resident memory and summaries of samples.
 // Where the system does not tell, a figure comes out as not a number or -1, never as a guess.
 
+#include "mainwindow/framelog.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +20,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -130,5 +133,36 @@ inline Stats summarise(std::vector<double> samples)
     s.max = samples.back();
     return s;
 }
+
+// Whether `log` ends with `tail`: the last frame a writer sent has been stored.
+inline bool endsWith(const FrameLog &log, const QString &tail)
+{
+    return log.length() >= tail.size() && log.textFrom(log.length() - tail.size()) == tail;
+}
+
+// Tells when a length that should still be growing has stood still for a while: the feed has
+// ended short of what was sent, or is stuck.
+class StallWatch
+{
+public:
+    explicit StallWatch(std::chrono::milliseconds quietFor = std::chrono::seconds(5))
+        : patience(quietFor)
+    {
+    }
+
+    bool stalled(qint64 length)
+    {
+        if (!since.isValid() || length != lastLength) {
+            lastLength = length;
+            since.start();
+        }
+        return since.elapsed() > patience.count();
+    }
+
+private:
+    std::chrono::milliseconds patience;
+    qint64 lastLength = -1;
+    QElapsedTimer since;
+};
 
 } // namespace BenchSupport
