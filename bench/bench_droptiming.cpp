@@ -1,10 +1,16 @@
 // Drop timing under load, as a user runs it: sensors streaming through real pseudo-terminals,
 // the distance dipping by 100 mm exactly every 500 ms, the stoppers window open.
 //
-// Usage: bench_droptiming [seconds per condition=60] [conditions=abc]
+// Usage: bench_droptiming [seconds per condition=60] [conditions=abcd]
 //   a  main + stoppers windows, sensor 1 at 200 frames/s
 //   b  + graph window at 10,000 points, smoothing on, dual, both sensors at 200 frames/s
 //   c  main + graph (default settings) + stoppers windows, both sensors at 5,000 frames/s
+//   d  main + stoppers windows, sensor 1 at 200 frames/s over a link that gathers its frames
+//      into 20 ms bursts and hands each over 0 to 50 ms later, in order (as Bluetooth serial
+//      links and USB adapters do)
+//
+// Each sensor streams for 2 s before its first dip, as it does while the user gets ready:
+// drops are timed by the sensor's own clock once it has held for a moment.
 //
 // For each condition: the GUI thread's share of a core, the serial reader thread's (when
 // there is one), the drops counted against the dips sent, and the error of every logged
@@ -31,6 +37,7 @@
 #include <QLoggingCategory>
 #include <QOpenGLWidget>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTextEdit>
@@ -57,13 +64,19 @@ constexpr std::chrono::milliseconds dipPeriod{500};
 // Sensor times start here, after the samples a prefilled graph already holds.
 constexpr qint64 firstFrameTimeMs = 1000000;
 
-// One port's device: frames at `rate` per second in 1 ms bursts, the distance dipping for one
-// frame every 500 ms.
+// How long each sensor streams before its first dip.
+constexpr std::chrono::seconds leadIn{2};
+
+// One port's device: frames at `rate` per second, the distance dipping for one frame every
+// 500 ms after the lead-in. The link hands them over every millisecond, or, with `burstMs`
+// set, gathers each such span and hands it over up to `maxDelayMs` later.
 struct Writer
 {
     const PtyPair *device = nullptr;
     long rate = 0;
     std::chrono::milliseconds duration{0};
+    int burstMs = 0;
+    int maxDelayMs = 0;
     long frames = 0;
     std::vector<double> lateMs;
     // Wall-clock time just after each dip was written, to set against the drop's record.
@@ -74,20 +87,26 @@ struct Writer
     void run()
     {
         const long framesPerDip = rate * dipPeriod.count() / 1000;
+        const long firstDip = rate * std::chrono::milliseconds(leadIn).count() / 1000;
+        const long total = firstDip + long(duration.count() * rate / 1000);
+        const std::chrono::milliseconds handOver{burstMs > 0 ? burstMs : 1};
+        const long framesPerBurst = std::max(1L, long(rate * handOver.count() / 1000));
+        // Seeded: every run and every build sees the same delays.
+        QRandomGenerator random(20261217);
         const Clock::time_point start = Clock::now();
-        Clock::time_point tick = start;
-        const long total = long(duration.count() * rate / 1000);
+        Clock::time_point due = start;
         while (frames < total) {
-            tick += std::chrono::milliseconds(1);
-            std::this_thread::sleep_until(tick);
-            const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-            const long due = std::min(total, long(elapsed.count() * rate / 1000000) + 1);
+            const long end = std::min(total, frames + framesPerBurst);
+            const Clock::time_point made = start + std::chrono::microseconds((end - 1) * 1000000 / rate);
+            const auto delay = std::chrono::microseconds(maxDelayMs > 0 ? random.bounded(maxDelayMs * 1000) : 0);
+            due = std::max(due, made + delay);
+            std::this_thread::sleep_until(due);
             QByteArray burst;
-            Clock::time_point dipDue{};
-            for (; frames < due; ++frames) {
-                const bool dip = frames > 0 && frames % framesPerDip == 0;
+            Clock::time_point dipMade{};
+            for (; frames < end; ++frames) {
+                const bool dip = frames >= firstDip && (frames - firstDip) % framesPerDip == 0;
                 if (dip)
-                    dipDue = start + std::chrono::microseconds(frames * 1000000 / rate);
+                    dipMade = start + std::chrono::microseconds(frames * 1000000 / rate);
                 burst += "YY" + QByteArray::number(dip ? dipMm : highMm) + 'T'
                     + QByteArray::number(firstFrameTimeMs + frames * 1000 / rate) + "E\r\n";
             }
@@ -95,9 +114,10 @@ struct Writer
                 ok = false;
                 return;
             }
-            if (dipDue != Clock::time_point{}) {
+            if (dipMade != Clock::time_point{}) {
                 dipWrittenMs.push_back(QDateTime::currentMSecsSinceEpoch());
-                lateMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - dipDue).count());
+                // Against when the link was due to hand it over.
+                lateMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
                 ++dips;
             }
         }
@@ -117,6 +137,8 @@ struct Condition
     bool graph = false;
     bool bigGraph = false;
     long rate = 200;
+    int burstMs = 0;
+    int maxDelayMs = 0;
 };
 
 QList<qint64> loggedIntervals(const QTextEdit *log)
@@ -205,6 +227,8 @@ bool runCondition(QApplication &app, const Condition &condition, long seconds)
             writers[i].device = &devices[i];
             writers[i].rate = condition.rate;
             writers[i].duration = std::chrono::seconds(seconds);
+            writers[i].burstMs = condition.burstMs;
+            writers[i].maxDelayMs = condition.maxDelayMs;
             threads[i] = std::thread([&, i] {
                 writers[i].run();
                 --running;
@@ -274,7 +298,7 @@ bool runCondition(QApplication &app, const Condition &condition, long seconds)
                 errors.size());
     std::printf("    interval error vs 500 ms: median %.0f, p99 %.0f, max %.0f ms\n",
                 percentile(errors, 0.5), percentile(errors, 0.99), percentile(errors, 1.0));
-    std::printf("    writers' lateness at the dips: median %.2f, p99 %.2f, max %.2f ms\n",
+    std::printf("    writers' lateness at the dips (against the link's hand-over): median %.2f, p99 %.2f, max %.2f ms\n",
                 percentile(late, 0.5), percentile(late, 0.99), percentile(late, 1.0));
     if (!timedAfter.empty())
         std::printf("    drop timed after its dip was written: median %.0f, p99 %.0f, max %.0f ms\n",
@@ -301,9 +325,9 @@ int main(int argc, char **argv)
 
     const QStringList args = QCoreApplication::arguments();
     const long seconds = args.size() > 1 ? args.at(1).toLong() : 60;
-    const QString chosen = args.size() > 2 ? args.at(2) : QStringLiteral("abc");
+    const QString chosen = args.size() > 2 ? args.at(2) : QStringLiteral("abcd");
     if (seconds <= 0) {
-        std::fprintf(stderr, "usage: %s [seconds per condition] [conditions, e.g. abc]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [seconds per condition] [conditions, e.g. abcd]\n", argv[0]);
         return 2;
     }
     const Condition conditions[] = {
@@ -312,6 +336,8 @@ int main(int argc, char **argv)
          true, true, 200},
         {'c', "main + graph (default settings) + stoppers, dual, 2 x 5,000 frames/s", true, true, false,
          5000},
+        {'d', "main + stoppers windows, 1 x 200 frames/s over a bursty link (20 ms bursts, 0-50 ms late)",
+         false, false, false, 200, 20, 50},
     };
     bool ok = true;
     for (const Condition &condition : conditions) {

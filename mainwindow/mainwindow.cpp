@@ -280,16 +280,17 @@ void MainWindow::parseSensor(int sensor, const QString &text, std::optional<Arri
     schedulePanelRefresh();
     if (!stoppersWindow)
         return;
-    // Drop detection sees them all: a drop between two frames of one batch is a drop.
+    // Drop detection sees them all: a drop between two frames of one batch is a drop. Each is
+    // placed by its sensor time where the sensor's clock holds, else by its arrival.
     const std::vector<ArrivalSpan::Stamp> arrivals = arrival ? arrival->spread(readings)
                                                              : std::vector<ArrivalSpan::Stamp>();
     for (qsizetype i = 0; i < readings.size(); ++i) {
-        const qint32 distance = readings.at(i).distanceMm;
+        const FrameParser::Reading &reading = readings.at(i);
+        std::optional<ArrivalSpan::Stamp> at;
         if (arrival)
-            sensor == 1 ? stoppersWindow->checkDrop1(distance, arrivals[std::size_t(i)])
-                        : stoppersWindow->checkDrop2(distance, arrivals[std::size_t(i)]);
-        else
-            sensor == 1 ? stoppersWindow->checkDrop1(distance) : stoppersWindow->checkDrop2(distance);
+            at = arrivals[std::size_t(i)];
+        sensor == 1 ? stoppersWindow->checkDrop1(reading.distanceMm, reading.timeMs, at)
+                    : stoppersWindow->checkDrop2(reading.distanceMm, reading.timeMs, at);
     }
 }
 

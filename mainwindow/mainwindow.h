@@ -48,9 +48,10 @@ public:
     void retranslateUi();
 
     // A batch of frames, or a single simulated frame: updates the sensor from its first frame
-    // and hands every frame, in order, to drop detection, timed by when it arrived within
-    // `arrival` (the span of the read that brought the batch) or, without it, by the moment
-    // of the call.
+    // and hands every frame, in order, to drop detection with its sensor time and when it
+    // arrived within `arrival` (the span of the read that brought the batch) or, without it,
+    // at the moment of the call. Drop detection places it by the sensor time where that
+    // sensor's clock holds.
     void parseSensor1(const QString &text, std::optional<ArrivalSpan> arrival = std::nullopt);
     void parseSensor2(const QString &text, std::optional<ArrivalSpan> arrival = std::nullopt);
 

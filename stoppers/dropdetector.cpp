@@ -57,7 +57,24 @@ DropDetector::Outcome DropDetector::check(int sensor, qint32 distanceMm)
     return check(sensor, distanceMm, steadyNow());
 }
 
-DropDetector::Outcome DropDetector::check(int sensor, qint32 distanceMm, Stamp arrival)
+DropDetector::Outcome DropDetector::check(int sensor, qint32 distanceMm, qint64 sensorTimeMs)
+{
+    return check(sensor, distanceMm, sensorTimeMs, steadyNow());
+}
+
+DropDetector::Outcome DropDetector::check(int sensor, qint32 distanceMm, qint64 sensorTimeMs,
+                                          Stamp arrival)
+{
+    const Stamp at = sensorClocks[indexOf(sensor)].place(sensorTimeMs, arrival);
+    return check(sensor, distanceMm, at);
+}
+
+bool DropDetector::onSensorClock(int sensor) const
+{
+    return sensorClocks[indexOf(sensor)].holds();
+}
+
+DropDetector::Outcome DropDetector::check(int sensor, qint32 distanceMm, Stamp at)
 {
     SensorDrops &s = sensorDrops(sensor);
     if (!s.enabled)
@@ -74,7 +91,7 @@ DropDetector::Outcome DropDetector::check(int sensor, qint32 distanceMm, Stamp a
     if (s.lastDropTime.isValid()) {
         // Stamps out of order give a negative span: that, too, is inside the hold-off.
         const qint64 sinceLast =
-            std::chrono::round<std::chrono::milliseconds>(arrival - s.lastDropStamp).count();
+            std::chrono::round<std::chrono::milliseconds>(at - s.lastDropStamp).count();
         if (sinceLast < holdOff.count()) {
             s.previousDistance = distanceMm;
             return {};
@@ -86,13 +103,13 @@ DropDetector::Outcome DropDetector::check(int sensor, qint32 distanceMm, Stamp a
     ++s.count;
     const auto amount = static_cast<qint32>(std::clamp<qint64>(
         difference, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-    const QDateTime detectedAt = wallTimeOf(arrival);
+    const QDateTime detectedAt = wallTimeOf(at);
     events.append(DropEvent{detectedAt, s.previousDistance, distanceMm, amount, sensor});
     qCDebug(dropLog) << "Drop detected on sensor" << sensor << "- Previous:" << s.previousDistance
              << "Current:" << distanceMm << "Difference:" << amount;
 
     s.lastDropTime = detectedAt;
-    s.lastDropStamp = arrival;
+    s.lastDropStamp = at;
     s.previousDistance = distanceMm;
     return outcome;
 }

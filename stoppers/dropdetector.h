@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stoppers/dropevent.h"
+#include "stoppers/sensorclock.h"
 
 #include <QDateTime>
 #include <QList>
@@ -13,12 +14,15 @@
 // Counts the drops of two sensors: a decrease of the distance between two consecutive
 // readings of one sensor by at least the sensitivity.
 //
-// A reading is timed by a monotonic stamp: when its bytes arrived, or when it was checked if
-// it comes without one. Intervals and the hold-off are measured between stamps, so they do
-// not depend on how late a reading is checked nor on changes of the wall clock. The history
-// keeps local wall-clock times (they end up in the interval export as times of day): a
-// stamp's wall time is the wall clock now, less the time since the stamp. Both clocks can be
-// replaced, so that callers can drive time.
+// A reading is timed by a monotonic stamp. A reading that carries the sensor's own time is
+// placed by it: each sensor's SensorClock maps sensor time to monotonic time, so a link that
+// delivers in bursts does not move a drop. Until that mapping holds (and for readings without
+// a sensor time) the stamp is when the reading's bytes arrived, or when it was checked if it
+// comes without one. Intervals and the hold-off are measured between stamps, so they do not
+// depend on how late a reading is checked nor on changes of the wall clock. The history keeps
+// local wall-clock times (they end up in the interval export as times of day): a stamp's wall
+// time is the wall clock now, less the time since the stamp. Both clocks can be replaced, so
+// that callers can drive time.
 class DropDetector
 {
 public:
@@ -48,10 +52,19 @@ public:
     void setClock(Clock clockFunctions);
 
     // `sensor` is 1 or 2 in every call below; anything else throws std::invalid_argument.
-    // A reading that arrived at `arrival`; readings of one sensor come in arrival order.
-    Outcome check(int sensor, qint32 distanceMm, Stamp arrival);
-    // A reading that arrives now.
+    // A reading the sensor made at `sensorTimeMs` by its clock, which arrived by `arrival`;
+    // readings of one sensor come in the order they were made. Fed to the sensor's clock
+    // mapping also while the sensor is disabled.
+    Outcome check(int sensor, qint32 distanceMm, qint64 sensorTimeMs, Stamp arrival);
+    // The same, arriving now.
+    Outcome check(int sensor, qint32 distanceMm, qint64 sensorTimeMs);
+    // A reading without a sensor time, timed at `at`; readings of one sensor come in order.
+    Outcome check(int sensor, qint32 distanceMm, Stamp at);
+    // A reading without a sensor time that arrives now.
     Outcome check(int sensor, qint32 distanceMm);
+
+    // Whether the readings of `sensor` are placed by its own clock now.
+    bool onSensorClock(int sensor) const;
 
     qint32 sensitivity() const { return currentSensitivity; }
     // Takes effect from the next reading; counters and history stay.
@@ -96,5 +109,6 @@ private:
     Clock clock;
     qint32 currentSensitivity = defaultSensitivity;
     std::array<SensorDrops, 2> sensors;
+    std::array<SensorClock, 2> sensorClocks{SensorClock(1), SensorClock(2)};
     QList<DropEvent> events;
 };

@@ -154,14 +154,20 @@ void StoppersWindow::checkDrop2(qint32 distanceMm)
     showOutcome(detector.check(2, distanceMm), intervalLog2);
 }
 
-void StoppersWindow::checkDrop1(qint32 distanceMm, DropDetector::Stamp arrival)
+void StoppersWindow::checkDrop1(qint32 distanceMm, qint64 sensorTimeMs,
+                                std::optional<DropDetector::Stamp> arrival)
 {
-    showOutcome(detector.check(1, distanceMm, arrival), intervalLog1);
+    showOutcome(arrival ? detector.check(1, distanceMm, sensorTimeMs, *arrival)
+                        : detector.check(1, distanceMm, sensorTimeMs),
+                intervalLog1);
 }
 
-void StoppersWindow::checkDrop2(qint32 distanceMm, DropDetector::Stamp arrival)
+void StoppersWindow::checkDrop2(qint32 distanceMm, qint64 sensorTimeMs,
+                                std::optional<DropDetector::Stamp> arrival)
 {
-    showOutcome(detector.check(2, distanceMm, arrival), intervalLog2);
+    showOutcome(arrival ? detector.check(2, distanceMm, sensorTimeMs, *arrival)
+                        : detector.check(2, distanceMm, sensorTimeMs),
+                intervalLog2);
 }
 
 void StoppersWindow::showOutcome(const DropDetector::Outcome &outcome, QTextEdit *intervalLog)

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class MainWindow;
 class QCheckBox;
@@ -32,12 +33,15 @@ public:
 
     explicit StoppersWindow(MainWindow *mainWindow, QWidget *parent = nullptr);
 
-    // Called by the main window with every parsed reading of the sensor, timed by when its
-    // bytes arrived; without a stamp the reading is timed now.
+    // Called by the main window with every parsed reading of the sensor: its distance, its
+    // sensor time and by when its bytes had arrived (now when not given). A reading without
+    // a sensor time is timed now.
     void checkDrop1(qint32 distanceMm);
     void checkDrop2(qint32 distanceMm);
-    void checkDrop1(qint32 distanceMm, DropDetector::Stamp arrival);
-    void checkDrop2(qint32 distanceMm, DropDetector::Stamp arrival);
+    void checkDrop1(qint32 distanceMm, qint64 sensorTimeMs,
+                    std::optional<DropDetector::Stamp> arrival = std::nullopt);
+    void checkDrop2(qint32 distanceMm, qint64 sensorTimeMs,
+                    std::optional<DropDetector::Stamp> arrival = std::nullopt);
 
     // Back to no drops and stopped stopwatches at zero; the logs keep their text.
     void resetStopers();

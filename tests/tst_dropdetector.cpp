@@ -3,7 +3,9 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 // One reading, `afterMs` after the previous one; before it the wall clock is moved by
 // `wallShiftMs` (set back when negative) while monotonic time goes on.
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void readings();
     void stampedReadings_data();
     void stampedReadings();
+    void sensorTimedReadings_data();
+    void sensorTimedReadings();
     void intervalLogLine_data();
     void intervalLogLine();
     void historyAndDiagnostics();
@@ -180,6 +184,63 @@ void TestDropDetector::stampedReadings()
     clock.advance(400);
     QCOMPARE(outcomeCode(detector.check(1, 100)), int(checkedAtMs.last() + 400 - 1100));
     QCOMPARE(detector.dropEvents().last().time, clock.now);
+}
+
+void TestDropDetector::sensorTimedReadings_data()
+{
+    // How late each frame arrives, in ms, cycling: a steady link, and one whose frames come
+    // up to 45 ms late (never overtaking one another).
+    QTest::addColumn<QList<int>>("lateMs");
+    QTest::addColumn<bool>("disabledWhileSettling");
+
+    QTest::newRow("steady link") << QList<int>{1} << false;
+    const QList<int> jittery{5, 14, 23, 31, 40, 45, 36, 27, 18, 9, 1};
+    QTest::newRow("jittery link") << jittery << false;
+    QTest::newRow("sensor disabled while its clock settles") << jittery << true;
+}
+
+// Readings that carry the sensor's time are placed by it once the sensor's clock holds:
+// intervals, the hold-off and the history follow the sensor, not the link. The mapping
+// learns also while the sensor is disabled.
+void TestDropDetector::sensorTimedReadings()
+{
+    QFETCH(QList<int>, lateMs);
+    QFETCH(bool, disabledWhileSettling);
+
+    TestClock clock;
+    const QDateTime wallStart = clock.now;
+    const DropDetector::Stamp steadyStart = clock.steady;
+    DropDetector detector(clock.function());
+    detector.setEnabled(2, !disabledWhileSettling);
+    const qint64 firstTimeMs = 400000;
+    // Frames every 10 ms of the sensor's time; each is checked as it arrives.
+    QList<int> seen;
+    qint64 latest = 0;
+    const auto frame = [&](qint64 sentMs, qint32 distance) {
+        const qint64 arrivesMs = std::max(latest, sentMs + lateMs.at(int(sentMs / 10) % lateMs.size()));
+        latest = arrivesMs;
+        clock.advance(arrivesMs - (clock.steady - steadyStart) / std::chrono::milliseconds(1));
+        return outcomeCode(detector.check(2, distance, firstTimeMs + sentMs,
+                                          steadyStart + std::chrono::milliseconds(arrivesMs)));
+    };
+    for (qint64 sentMs = 0; sentMs < 1990; sentMs += 10)
+        QCOMPARE(frame(sentMs, 1000), notCounted);
+    QVERIFY(detector.onSensorClock(2));
+    QVERIFY(!detector.onSensorClock(1));
+    // Enabled again, it compares with the last distance it saw before.
+    detector.setEnabled(2, true);
+    QCOMPARE(frame(1990, 1000), notCounted);
+    // Dips made 500, 150 (held off) and 250 ms apart by the sensor's clock.
+    for (const auto &[sentMs, distance] : {std::pair<qint64, qint32>{2000, 900}, {2010, 1000}, {2500, 900},
+                                           {2510, 1000}, {2650, 900}, {2660, 1000}, {2900, 900}})
+        seen << frame(sentMs, distance);
+    QCOMPARE(seen, (QList<int>{countedWithoutInterval, notCounted, 500, notCounted, notCounted,
+                               notCounted, 400}));
+    // The history's times are where the sensor made the dips, plus the link's least delay.
+    const int leastLate = *std::min_element(lateMs.cbegin(), lateMs.cend());
+    QCOMPARE(detector.dropEvents().size(), 3);
+    QCOMPARE(detector.dropEvents().at(0).time, wallStart.addMSecs(2000 + leastLate));
+    QCOMPARE(detector.dropEvents().at(2).time, wallStart.addMSecs(2900 + leastLate));
 }
 
 void TestDropDetector::intervalLogLine_data()

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -100,6 +102,120 @@ QList<qint64> loggedIntervals(const QTextEdit *log)
     return intervals;
 }
 
+// A sensor making a frame every 5 ms, its distance dipping by 100 mm for one frame every
+// 100 frames (500 ms of its own time) from `firstDip` on, and the link that carries its frames.
+struct SensorStream
+{
+    static constexpr int framePeriodMs = 5;
+    static constexpr int framesPerDip = 100;
+
+    const PtyPair *device = nullptr;
+    int frames = 0;
+    int firstDip = 0;
+    int lastDip = 0;
+    qint64 firstTimeMs = 0;
+    double driftPpm = 0;
+    // From this frame on, the sensor's time starts again from 0, as after a power cycle.
+    int restartAt = -1;
+    // The link hands this many frames over together, once the last of them is made ...
+    int burstFrames = 1;
+    // ... and up to this much later (never before the burst ahead of it).
+    int maxDelayMs = 0;
+    quint32 seed = 1;
+
+    bool isDip(int frame) const
+    {
+        return frame >= firstDip && frame <= lastDip && (frame - firstDip) % framesPerDip == 0;
+    }
+    int dips() const { return (lastDip - firstDip) / framesPerDip + 1; }
+    int dipFrame(int dip) const { return firstDip + dip * framesPerDip; }
+    qint64 sensorTimeMs(int frame) const
+    {
+        if (restartAt >= 0 && frame >= restartAt)
+            return qint64(frame - restartAt) * framePeriodMs;
+        const double madeMs = double(frame) * framePeriodMs * (1.0 + driftPpm * 1e-6);
+        return firstTimeMs + qint64(std::floor(madeMs));
+    }
+    QByteArray frame(int index) const
+    {
+        return "YY" + QByteArray(isDip(index) ? "900" : "1000") + 'T'
+            + QByteArray::number(sensorTimeMs(index)) + "E\r\n";
+    }
+    QString lastFrameText() const { return QStringLiteral("T%1E\n").arg(sensorTimeMs(frames - 1)); }
+};
+
+// Plays the streams' deliveries into their devices on a thread of its own, each when its
+// link hands it over; `done` turns true at the end, `failed` if a write failed.
+std::thread playStreams(const std::vector<SensorStream> &streams, std::atomic<bool> &done,
+                        std::atomic<bool> &failed)
+{
+    struct Delivery
+    {
+        std::chrono::microseconds due;
+        const PtyPair *device;
+        QByteArray bytes;
+    };
+    std::vector<Delivery> deliveries;
+    for (const SensorStream &stream : streams) {
+        QRandomGenerator random(stream.seed);
+        std::chrono::microseconds previous{0};
+        for (int first = 0; first < stream.frames; first += stream.burstFrames) {
+            const int last = std::min(stream.frames, first + stream.burstFrames) - 1;
+            QByteArray bytes;
+            for (int frame = first; frame <= last; ++frame)
+                bytes += stream.frame(frame);
+            const auto made = std::chrono::milliseconds(qint64(last) * SensorStream::framePeriodMs);
+            const auto late = std::chrono::microseconds(
+                stream.maxDelayMs > 0 ? random.bounded(stream.maxDelayMs * 1000) : 0);
+            previous = std::max(previous, std::chrono::duration_cast<std::chrono::microseconds>(made) + late);
+            deliveries.push_back(Delivery{previous, stream.device, bytes});
+        }
+    }
+    std::stable_sort(deliveries.begin(), deliveries.end(),
+                     [](const Delivery &a, const Delivery &b) { return a.due < b.due; });
+    return std::thread([deliveries = std::move(deliveries), &done, &failed] {
+        const auto start = std::chrono::steady_clock::now();
+        for (const Delivery &delivery : deliveries) {
+            std::this_thread::sleep_until(start + delivery.due);
+            if (!delivery.device->write(delivery.bytes)) {
+                failed = true;
+                break;
+            }
+        }
+        done = true;
+    });
+}
+
+// Every dip of `stream` counted on `sensor`, and every logged interval right: within 2 ms of
+// the sensor's own time between the dips where its clock has held for a while before the
+// first of them, and never more than a link's delay off the true 500 ms where it has not.
+void verifyDrops(const SensorStream &stream, StoppersWindow &stoppers, int sensor)
+{
+    // Frames after the sensor's time (re)started before its clock is trusted: it settles
+    // within a few seconds on a bursty link.
+    constexpr int settleFrames = 800;
+    QCOMPARE(sensor == 1 ? stoppers.dropCount1() : stoppers.dropCount2(), stream.dips());
+    const QList<qint64> intervals = loggedIntervals(sensor == 1 ? stoppers.intervalLog1 : stoppers.intervalLog2);
+    QCOMPARE(intervals.size(), stream.dips() - 1);
+    const auto runStart = [&stream](int frame) {
+        return stream.restartAt >= 0 && frame >= stream.restartAt ? stream.restartAt : 0;
+    };
+    int exact = 0;
+    for (int i = 0; i < intervals.size(); ++i) {
+        const int from = stream.dipFrame(i);
+        const int to = stream.dipFrame(i + 1);
+        const bool onSensorClock = runStart(from) == runStart(to) && from - runStart(from) >= settleFrames;
+        const qint64 truth = onSensorClock ? stream.sensorTimeMs(to) - stream.sensorTimeMs(from)
+                                           : qint64(to - from) * SensorStream::framePeriodMs;
+        const qint64 tolerance = onSensorClock ? 2 : stream.maxDelayMs + 20;
+        exact += onSensorClock ? 1 : 0;
+        QVERIFY2(std::abs(intervals.at(i) - truth) <= tolerance,
+                 qPrintable(QStringLiteral("sensor %1, interval %2: logged %3 ms, %4 ms between the dips")
+                                .arg(sensor).arg(i).arg(intervals.at(i)).arg(truth)));
+    }
+    QVERIFY(exact > 0);
+}
+
 // What QSerialPort says when it cannot open `name`.
 QString openError(const QString &name)
 {
@@ -131,8 +247,10 @@ private Q_SLOTS:
     void deviceLoss();
     void everyFrameOfAReadReachesDropDetection_data();
     void everyFrameOfAReadReachesDropDetection();
-    void dropsTimedByArrivalUnderLoad_data();
-    void dropsTimedByArrivalUnderLoad();
+    void dropsTimedUnderLoad_data();
+    void dropsTimedUnderLoad();
+    void dropsTimedBySensorClock_data();
+    void dropsTimedBySensorClock();
     void stopLeavesNothingToDeliver_data();
     void stopLeavesNothingToDeliver();
     void readerWakesTakerAtMostOncePerInterval();
@@ -627,7 +745,7 @@ void TestSerialAcquisition::everyFrameOfAReadReachesDropDetection()
     w.startStopButton->click();
 }
 
-void TestSerialAcquisition::dropsTimedByArrivalUnderLoad_data()
+void TestSerialAcquisition::dropsTimedUnderLoad_data()
 {
     QTest::addColumn<bool>("holdUpReader");
     // As a slow repaint would.
@@ -638,15 +756,10 @@ void TestSerialAcquisition::dropsTimedByArrivalUnderLoad_data()
 
 // A sensor at 200 frames/s whose distance dips by 100 mm every 500 ms, while a thread of the
 // program is kept from running 300 ms out of every 400: every drop is counted, and each logged
-// interval is the time between the dips' arrivals.
-void TestSerialAcquisition::dropsTimedByArrivalUnderLoad()
+// interval is the sensor's own time between the dips.
+void TestSerialAcquisition::dropsTimedUnderLoad()
 {
     QFETCH(bool, holdUpReader);
-    using Clock = std::chrono::steady_clock;
-    constexpr auto framePeriod = std::chrono::milliseconds(5);
-    constexpr int framesPerDip = 100;
-    constexpr int dips = 10;
-
     PtyPair device;
     QVERIFY(device.isValid());
     MainWindow w;
@@ -659,32 +772,16 @@ void TestSerialAcquisition::dropsTimedByArrivalUnderLoad()
     QVERIFY(stoppers);
     QTest::qWait(100); // past the delayed connection
 
-    // The stream goes on for a while after the last dip, as a sensor's does.
-    constexpr int lastFrame = (dips + 1) * framesPerDip;
-    std::vector<Clock::time_point> dipWritten;
-    // How late each frame was written against its schedule: the simulated sensor runs on this
-    // loaded machine too.
-    std::vector<Clock::duration> late(lastFrame + 1);
+    // The sensor streams for a while before the first dip, and after the last, as it does
+    // while the user gets ready and when the run ends.
+    SensorStream stream;
+    stream.device = &device;
+    stream.firstDip = 800;
+    stream.lastDip = 1700;
+    stream.frames = 1800;
     std::atomic<bool> writerDone{false};
-    bool writeFailed = false;
-    std::thread writer([&] {
-        const Clock::time_point start = Clock::now();
-        for (int frame = 0; frame <= lastFrame; ++frame) {
-            const Clock::time_point due = start + frame * framePeriod;
-            std::this_thread::sleep_until(due);
-            const bool dip = frame > 0 && frame % framesPerDip == 0 && frame <= dips * framesPerDip;
-            const QByteArray bytes = "YY" + QByteArray(dip ? "900" : "1000") + 'T'
-                + QByteArray::number(frame * 5) + "E\r\n";
-            if (!device.write(bytes)) {
-                writeFailed = true;
-                break;
-            }
-            late[std::size_t(frame)] = Clock::now() - due;
-            if (dip)
-                dipWritten.push_back(Clock::now());
-        }
-        writerDone = true;
-    });
+    std::atomic<bool> writeFailed{false};
+    std::thread writer = playStreams({stream}, writerDone, writeFailed);
 
     QTimer busy;
     QSerialPort *port = w.serialPort1;
@@ -699,38 +796,74 @@ void TestSerialAcquisition::dropsTimedByArrivalUnderLoad()
     busy.stop();
     writer.join();
     QVERIFY(!writeFailed);
-    QTRY_VERIFY(w.rawView1.toPlainText().endsWith(QStringLiteral("T%1E\n").arg(lastFrame * 5)));
-
-    QCOMPARE(stoppers->dropCount1(), dips);
-    const QList<qint64> intervals = loggedIntervals(stoppers->intervalLog1);
-    QCOMPARE(intervals.size(), dips - 1);
-    int judged = 0;
-    for (int i = 0; i < intervals.size(); ++i) {
-        // A reader held up reads the frames that came meanwhile at once, and places each by
-        // its sensor time before the last, which it takes to have just arrived. That holds
-        // while the sensor keeps its rhythm; where the simulated one fell behind, the
-        // interval is not judged.
-        if (holdUpReader) {
-            // The frames from each of the two dips until its read, at most a hold-up later.
-            const auto keptRhythm = [&late](int dip) {
-                const auto from = late.cbegin() + std::ptrdiff_t(dip * framesPerDip);
-                return std::none_of(from, from + 70, [](Clock::duration d) {
-                    return d > std::chrono::milliseconds(4);
-                });
-            };
-            if (!keptRhythm(i + 1) || !keptRhythm(i + 2))
-                continue;
-        }
-        ++judged;
-        const auto truth = std::chrono::duration<double, std::milli>(dipWritten.at(std::size_t(i) + 1)
-                                                                     - dipWritten.at(std::size_t(i)));
-        QVERIFY2(std::abs(double(intervals.at(i)) - truth.count()) <= 10.0,
-                 qPrintable(QStringLiteral("interval %1: logged %2 ms, written %3 ms apart")
-                                .arg(i).arg(intervals.at(i)).arg(truth.count(), 0, 'f', 1)));
-    }
+    QTRY_VERIFY(w.rawView1.toPlainText().endsWith(stream.lastFrameText()));
+    verifyDrops(stream, *stoppers, 1);
     w.startStopButton->click();
-    if (judged == 0)
-        QSKIP("The simulated sensor fell behind its rhythm around every dip: nothing to judge");
+}
+
+void TestSerialAcquisition::dropsTimedBySensorClock_data()
+{
+    QTest::addColumn<bool>("dual");
+    QTest::addColumn<int>("restartAt");
+    QTest::addColumn<double>("driftPpm1");
+    QTest::addColumn<double>("driftPpm2");
+
+    QTest::newRow("bursty link") << false << -1 << 0.0 << 0.0;
+    QTest::newRow("sensor time restarts at 0 mid-run") << false << 1250 << 0.0 << 0.0;
+    QTest::newRow("two sensors, unrelated offsets and drifts") << true << -1 << 150.0 << -150.0;
+}
+
+// Sensors whose links gather their frames into 20 ms bursts and hand each over 0 to 50 ms
+// later, as Bluetooth serial links do: every drop is counted and, once a sensor's clock has
+// held for a moment, every interval is the sensor's own, to within 2 ms. A sensor whose time
+// starts again mid-run has its drops timed on arrival until its clock holds again, never
+// with a negative or absurd interval; two sensors keep clocks of their own.
+void TestSerialAcquisition::dropsTimedBySensorClock()
+{
+    QFETCH(bool, dual);
+    QFETCH(int, restartAt);
+    QFETCH(double, driftPpm1);
+    QFETCH(double, driftPpm2);
+
+    AppSettings::setUseOneCom(!dual);
+    PtyPair devices[2];
+    QVERIFY(devices[0].isValid() && devices[1].isValid());
+    MainWindow w;
+    choosePorts(w, devices[0].slavePath(), devices[1].slavePath());
+    w.stoppersButton->click();
+    QVERIFY(w.isReading);
+    StoppersWindow *stoppers = w.stoppersWindow;
+    QVERIFY(stoppers);
+    QTest::qWait(100); // past the delayed connection
+
+    std::vector<SensorStream> streams;
+    for (int i = 0; i < (dual ? 2 : 1); ++i) {
+        SensorStream stream;
+        stream.device = &devices[i];
+        stream.firstDip = 800;
+        stream.lastDip = 2700;
+        stream.frames = 2800;
+        stream.firstTimeMs = i == 0 ? 61000 : 7200000;
+        stream.driftPpm = i == 0 ? driftPpm1 : driftPpm2;
+        stream.restartAt = restartAt;
+        stream.burstFrames = 4;
+        stream.maxDelayMs = 50;
+        stream.seed = quint32(17 + i);
+        streams.push_back(stream);
+    }
+    std::atomic<bool> writerDone{false};
+    std::atomic<bool> writeFailed{false};
+    std::thread writer = playStreams(streams, writerDone, writeFailed);
+    QTRY_VERIFY_WITH_TIMEOUT(writerDone.load(), 40000);
+    writer.join();
+    QVERIFY(!writeFailed);
+    QTRY_VERIFY(w.rawView1.toPlainText().endsWith(streams[0].lastFrameText()));
+    if (dual)
+        QTRY_VERIFY(w.rawView2.toPlainText().endsWith(streams[1].lastFrameText()));
+
+    for (std::size_t i = 0; i < streams.size(); ++i)
+        verifyDrops(streams[i], *stoppers, int(i) + 1);
+    w.startStopButton->click();
 }
 
 void TestSerialAcquisition::stopLeavesNothingToDeliver_data()

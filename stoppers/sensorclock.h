@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <deque>
+#include <utility>
+
+// Maps a sensor's own time stamps to local monotonic time, so that a frame is timed by when
+// the sensor made it rather than by when a link that delivers in bursts handed it over.
+//
+// Every frame gives a pair (sensor time, arrival). Arrival minus sensor time is the offset
+// between the two clocks plus the frame's delay on the way; the least-delayed frames show the
+// true offset, so the mapping takes the lowest offset seen over the last `lowWindow`. A bursty
+// link hands over few frames almost at once, so the window is long. A sensor's crystal drifts
+// against ours (by up to ±200 ppm), so the offsets are corrected for that drift first: the
+// slope of the line below the lowest offsets of the last minute that all of them lie on or
+// above (the lower hull's edge at the middle of that minute), which only the quickest frames
+// decide.
+//
+// The mapping holds only while the sensor's time behaves like a clock. When it goes back
+// (a restart, a reconnect), races ahead of local time, falls far behind it, stands still
+// while frames keep coming, or the sensor is silent for long, the mapping starts afresh: its
+// frames are timed by their arrival until the sensor's time has run in step with ours for
+// `settleTime`. Each sensor has a clock of its own; the two are unrelated.
+class SensorClock
+{
+public:
+    using Stamp = std::chrono::steady_clock::time_point;
+
+    // How long the sensor's time must run in step with ours, its offset lowered by no more
+    // than `settleStep`, before frames are placed by it.
+    static constexpr std::chrono::milliseconds settleTime{1000};
+    static constexpr std::chrono::microseconds settleStep{2000};
+    // The offset is the lowest seen over this long (corrected for drift), kept per
+    // `lowBucket` of arrivals; until the drift is known, over `firstLowWindow`.
+    static constexpr std::chrono::seconds lowWindow{20};
+    static constexpr std::chrono::seconds firstLowWindow{5};
+    static constexpr std::chrono::milliseconds lowBucket{50};
+    // The drift is taken from the lowest offsets of the last `driftSpan`, once they span
+    // `firstDriftSpan`, anew every `driftEvery`.
+    static constexpr std::chrono::seconds driftSpan{60};
+    static constexpr std::chrono::seconds firstDriftSpan{10};
+    static constexpr std::chrono::seconds driftEvery{2};
+    // How fast a crystal may drift against ours, with room to spare (they are good to ±200 ppm).
+    static constexpr double maxDrift = 500e-6;
+    // How fast the offset frames are placed with may follow the estimate: a better estimate
+    // moves later frames by a fraction of a millisecond per interval instead of all at once.
+    // A frame that came quicker than the offset allows moves it at once.
+    static constexpr double maxSlew = 2 * maxDrift;
+    // How far the offset may fall below where it settled, besides drift: a better-than-ever
+    // frame, not a sensor clock that jumped forward.
+    static constexpr std::chrono::milliseconds maxImprovement{50};
+    // Lag is judged over windows this long: the least-delayed frame of each tells.
+    static constexpr std::chrono::milliseconds lagWindow{500};
+    // A sensor time this far behind ours through a whole window is not a clock that runs at
+    // our pace. To come to hold, no more than `maxImprovement` behind.
+    static constexpr std::chrono::milliseconds maxLag{1000};
+    // A sensor time unchanged for this long while frames keep coming has stopped.
+    static constexpr std::chrono::milliseconds maxStandstill{250};
+    // Silence this long ends what the mapping knew: the link or the sensor may have changed.
+    static constexpr std::chrono::seconds maxSilence{5};
+
+    // `sensor` (1 or 2) names the sensor in diagnostic lines only.
+    explicit SensorClock(int sensor = 1);
+
+    // Takes one frame and returns the local time to give it: its sensor time mapped while the
+    // mapping holds, `arrival` otherwise. `arrival` is when the frame had arrived at the
+    // latest; frames come in the order the sensor sent them, arrivals never decreasing. The
+    // times returned never decrease either.
+    Stamp place(qint64 sensorTimeMs, Stamp arrival);
+
+    // Whether frames are placed by the sensor's time.
+    bool holds() const { return established; }
+
+    // Forgets everything, as at the first frame.
+    void reset();
+
+private:
+    using Nanos = std::chrono::nanoseconds;
+    // A frame's offset and when it arrived.
+    struct Low
+    {
+        Stamp at;
+        Nanos offset{0};
+    };
+
+    void startAfresh(qint64 sensorTimeMs, Stamp arrival);
+    // Takes the offset a frame shows into the windows and updates `offset`.
+    void follow(Nanos observed, Stamp arrival);
+    // An offset corrected for drift: as it would have been at the start of the run.
+    double corrected(const Low &low) const;
+    // The slope of the lower hull of the buckets' lows at their middle, within what a
+    // crystal can do.
+    double estimateDrift() const;
+    // Ends a mapping that held, saying why, and starts afresh from this frame.
+    void restart(const char *why, qint64 sensorTimeMs, Stamp arrival);
+    Stamp clamped(Stamp time);
+
+    int sensorNumber;
+    bool started = false;
+    bool established = false;
+    // Arrival minus sensor time at its lowest over the window, as of the latest frame, and
+    // the offset that frames are placed with, which follows it.
+    Nanos offset{0};
+    Nanos placedOffset{0};
+    // The lowest offset of each closed bucket of the last `driftSpan`, oldest first, and of
+    // the open one.
+    std::deque<Low> buckets;
+    Stamp bucketStart;
+    Low bucketLow;
+    // The lowest corrected offset of the closed buckets in the window.
+    double windowLowest = 0;
+    // How much the offset grows per unit of local time, whether that is known, and when it
+    // was last taken.
+    double drift = 0;
+    bool driftKnown = false;
+    Stamp driftTakenAt;
+    // Where the offset settled when the mapping came to hold, and when.
+    Nanos settledOffset{0};
+    Stamp settledAt;
+    // The offset when it last fell by more than `settleStep` (or rose), and when it fell.
+    Nanos settleReference{0};
+    Stamp steadySince;
+    // Where the current run began, by both clocks.
+    qint64 runStartSensorMs = 0;
+    Stamp runStart;
+    qint64 lastSensorMs = 0;
+    Stamp lastArrival;
+    // When the sensor's time last moved on.
+    Stamp lastAdvance;
+    // The current lag window: when it began and the lowest offset seen in it.
+    Stamp lagWindowStart;
+    Nanos lagLowest{0};
+    Stamp lastPlaced;
+};
