@@ -9,7 +9,7 @@
 //      into 20 ms bursts and hands each over 0 to 50 ms later, in order (as Bluetooth serial
 //      links and USB adapters do)
 //
-// Each sensor streams for 2 s before its first dip, as it does while the user gets ready:
+// Each sensor streams for 4 s before its first dip, as it does while the user gets ready:
 // drops are timed by the sensor's own clock once it has held for a moment.
 //
 // For each condition: the GUI thread's share of a core, the serial reader thread's (when
@@ -65,7 +65,7 @@ constexpr std::chrono::milliseconds dipPeriod{500};
 constexpr qint64 firstFrameTimeMs = 1000000;
 
 // How long each sensor streams before its first dip.
-constexpr std::chrono::seconds leadIn{2};
+constexpr std::chrono::seconds leadIn{4};
 
 // One port's device: frames at `rate` per second, the distance dipping for one frame every
 // 500 ms after the lead-in. The link hands them over every millisecond, or, with `burstMs`

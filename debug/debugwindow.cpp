@@ -238,7 +238,8 @@ void DebugWindow::onFakeDataTimeout()
         return;
     // Straight into the parsers: the frames skip the receive buffers and the raw views, so
     // they never reach the mirrors or the data export. They are parsed as they are made, so
-    // drop detection times each at this tick.
+    // they arrive at this tick; drop detection places them by their sensor time once that
+    // runs in step, as it does with the serial ports' frames.
     mainWindow->parseSensor1(fakeFrame(distance1, fakeTime) + QLatin1Char('\n'));
     if (!AppSettings::useOneCom())
         mainWindow->parseSensor2(fakeFrame(distance2, fakeTime) + QLatin1Char('\n'));

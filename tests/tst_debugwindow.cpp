@@ -128,6 +128,7 @@ private Q_SLOTS:
     void modeChangeAtNextTick();
     void feedReachesDropDetection_data();
     void feedReachesDropDetection();
+    void feedTimedBySensorTime();
     void mirrorFollowsRawViews();
     void mirrorStaysBounded_data();
     void mirrorStaysBounded();
@@ -490,6 +491,34 @@ void TestDebugWindow::feedReachesDropDetection()
     QCOMPARE(events.size(), drops1 + drops2);
     QCOMPARE(std::count_if(events.cbegin(), events.cend(), [](const DropEvent &e) { return e.sensor == 2; }),
              drops2);
+}
+
+// The simulated frames take the serial frames' way to drop detection: once their sensor
+// times have run in step with the clock for a moment, drops are timed by those times, however
+// late each tick comes.
+void TestDebugWindow::feedTimedBySensorTime()
+{
+    StoppersFixture fixture;
+    MainWindow w;
+    DebugWindow debug(&w);
+    w.stoppersWindow = &fixture.window;
+    // How late each tick comes against the feed's 100 ms, in a repeating pattern.
+    const int lateMs[] = {0, 9, 3, 14, 6};
+    qsizetype before = 0;
+    for (int tick = 1; tick <= 300; ++tick) {
+        fixture.clock.advance(100 + lateMs[tick % 5] - lateMs[(tick - 1) % 5]);
+        debug.onFakeDataTimeout();
+        if (tick == 50)
+            before = fixture.window.dropEvents().size();
+    }
+    const QList<DropEvent> &events = fixture.window.dropEvents();
+    QVERIFY(events.size() > before + 5);
+    for (qsizetype i = before + 1; i < events.size(); ++i) {
+        const qint64 apart = events.at(i - 1).time.msecsTo(events.at(i).time);
+        QVERIFY2(apart % 100 == 0,
+                 qPrintable(QStringLiteral("drops %1 and %2 timed %3 ms apart").arg(i - 1).arg(i).arg(apart)));
+    }
+    w.stoppersWindow = nullptr;
 }
 
 // While small, each mirror holds exactly its raw view's text; it takes only what was added.
