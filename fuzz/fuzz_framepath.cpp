@@ -4,11 +4,11 @@
 //  - the decoded text, however it was cut, equals QString::fromUtf8 of the whole stream
 //    (which would drop a byte-order mark at the very start, the decoder keeps it);
 //  - each read gives the batch and leaves the text that the frame-finding expression gives
-//    when it rescans the whole (capped) text after every read, and collectFrames agrees;
+//    when it rescans the whole (capped) text after every read;
 //  - the frames found are exactly those of a byte-by-byte scan of the stream, except that a
 //    frame longer than the cap may be lost; none is invented, none comes out of order;
-//  - the frame log holds the batches as a text view would, and the parser reads the first
-//    frame of every batch with the digit runs' values (0 beyond 32 bits).
+//  - the frame log holds the batches as a text view would, and the parser reads every frame
+//    of every batch with the digit runs' values (0 beyond 32 bits).
 // A device loss (the unfinished text is discarded) and a reopening (the decoder restarts)
 // may come between reads.
 #include "mainwindow/framelog.h"
@@ -16,6 +16,7 @@
 #include "mainwindow/receivebuffer.h"
 #include "mainwindow/sensorstate.h"
 #include "mainwindow/utf8decoder.h"
+#include "tests/framereference.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -114,15 +115,12 @@ struct RescanModel
         QString batch;
         qsizetype consumed = 0;
         QRegularExpressionMatchIterator it =
-            FrameParser::findExpression().globalMatch(validUtf16(text));
+            FrameReference::findExpression().globalMatch(validUtf16(text));
         while (it.hasNext()) {
             const QRegularExpressionMatch match = it.next();
             batch += match.captured() + QLatin1Char('\n');
             consumed = match.capturedEnd();
         }
-        qsizetype collected = -1;
-        require(FrameParser::collectFrames(text, collected) == batch && collected == consumed,
-                "collectFrames differs from the expression");
         text.remove(0, consumed);
         if (text.size() > cap)
             text.remove(0, text.size() - cap);
@@ -167,14 +165,21 @@ struct Run
         require(log.textFrom(logged) == added, "frame log does not hold the batch");
         allBatches << batch;
 
-        const std::optional<FrameParser::Reading> reading = FrameParser::parseFirst(batch);
-        require(reading.has_value(), "batch without a frame for the parser");
-        const QString &first = frames.first();
-        const qsizetype t = first.indexOf(QLatin1Char('T'));
-        require(reading->distanceMm == referenceValue(QStringView(first).sliced(2, t - 2)),
-                "distance misread");
-        require(reading->timeMs == referenceValue(QStringView(first).sliced(t + 1, first.size() - t - 2)),
-                "time misread");
+        // The parser reads every frame of the batch, in order, with the digit runs' values.
+        const QList<FrameParser::Reading> readings = FrameParser::parseAll(batch);
+        require(readings.size() == frames.size(), "the parser read another number of frames");
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            const QString &frame = frames.at(i);
+            const qsizetype t = frame.indexOf(QLatin1Char('T'));
+            require(readings.at(i).distanceMm == referenceValue(QStringView(frame).sliced(2, t - 2)),
+                    "distance misread");
+            require(readings.at(i).timeMs == referenceValue(QStringView(frame).sliced(t + 1, frame.size() - t - 2)),
+                    "time misread");
+        }
+        const std::optional<FrameParser::Reading> reading = FrameReference::parseFirst(batch);
+        require(reading && reading->distanceMm == readings.first().distanceMm
+                    && reading->timeMs == readings.first().timeMs,
+                "the first frame read otherwise than through the export's pattern");
         const SensorState state = SensorState::fromReading(reading->distanceMm, reading->timeMs);
         require(state.timeMs >= 0 && state.seconds < 60 && state.milliseconds < 1000
                     && qint64(state.minutes) * 60000 + state.seconds * 1000 + state.milliseconds

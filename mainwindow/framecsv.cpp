@@ -1,10 +1,10 @@
 #include "mainwindow/framecsv.h"
 
 #include "mainwindow/frameparser.h"
+#include "mainwindow/framescanner.h"
 #include "stoppers/textfilewriter.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 namespace FrameCsv {
@@ -35,55 +35,22 @@ char16_t *putDecimal(char16_t *out, qint32 value, int width = 1)
     return out;
 }
 
-// The time in ms from its digits, or 0 when they do not fit a signed 32-bit integer.
-qint32 timeFromDigits(QStringView digits)
-{
-    qint64 value = 0;
-    for (const QChar c : digits) {
-        // Only another pattern's capture holds anything but digits; read it as toInt would.
-        if (c < u'0' || c > u'9') {
-            bool fits = false;
-            const qint32 read = digits.toInt(&fits, 10);
-            return fits ? read : 0;
-        }
-        value = value * 10 + (c.unicode() - u'0');
-        if (value > std::numeric_limits<qint32>::max())
-            return 0;
-    }
-    return qint32(value);
-}
-
 struct FrameDigits
 {
     QStringView distance;
     QStringView time;
 };
 
-// The first match of the program's frame pattern, YY(\d+)T(\d+)E, found without the regular
-// expression engine, whose cost per call was most of the export's time. Only ASCII digits
-// count, as for \d. Each "YY" is a candidate start in turn; a greedy digit run followed by a
-// letter leaves no other way to match, so the first candidate that completes is the
-// leftmost match.
+// The first frame of the line: the first match of the program's frame pattern, found
+// without the regular expression engine, whose cost per call was most of the export's time.
 std::optional<FrameDigits> firstFrame(QStringView line)
 {
-    const auto digitsEnd = [line](qsizetype from) {
-        while (from < line.size() && line[from] >= u'0' && line[from] <= u'9')
-            ++from;
-        return from;
-    };
-    for (qsizetype start = 0; start + 1 < line.size(); ++start) {
-        if (line[start] != u'Y' || line[start + 1] != u'Y')
-            continue;
-        const qsizetype distanceStart = start + 2;
-        const qsizetype distanceEnd = digitsEnd(distanceStart);
-        if (distanceEnd == distanceStart || distanceEnd == line.size() || line[distanceEnd] != u'T')
-            continue;
-        const qsizetype timeStart = distanceEnd + 1;
-        const qsizetype timeEnd = digitsEnd(timeStart);
-        if (timeEnd == timeStart || timeEnd == line.size() || line[timeEnd] != u'E')
-            continue;
-        return FrameDigits{line.sliced(distanceStart, distanceEnd - distanceStart),
-                           line.sliced(timeStart, timeEnd - timeStart)};
+    FrameScanner scanner;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        if (const FrameScanner::Frame frame = scanner.step(line[at])) {
+            const QStringView text = line.sliced(at + 1 - frame.length, frame.length);
+            return FrameDigits{frame.distance(text), frame.time(text)};
+        }
     }
     return std::nullopt;
 }
@@ -92,7 +59,7 @@ std::optional<FrameDigits> firstFrame(QStringView line)
 
 void appendRow(QString &out, QStringView distanceDigits, QStringView timeDigits)
 {
-    const qint32 timeMs = timeFromDigits(timeDigits);
+    const qint32 timeMs = FrameParser::number(timeDigits);
     // The fields after the distance, ",mm:ss,ms,t\n", built here and appended at once: four
     // numbers of at most 11 characters each and five separators.
     char16_t tail[64];

@@ -2,42 +2,31 @@
 
 #include "mainwindow/framescanner.h"
 
+#include <limits>
+
 namespace FrameParser {
-
-namespace {
-
-const QRegularExpression &parseExpression()
-{
-    static const QRegularExpression expression(parsePatternText());
-    return expression;
-}
-
-qint32 toInt32(QStringView digits)
-{
-    bool ok = false;
-    const qint32 value = digits.toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
-} // namespace
-
-const QRegularExpression &findExpression()
-{
-    static const QRegularExpression expression(QStringLiteral("YY\\d+T\\d+E"));
-    return expression;
-}
 
 QString parsePatternText()
 {
     return QStringLiteral("YY(\\d+)T(\\d+)E");
 }
 
-std::optional<Reading> parseFirst(const QString &text)
+qint32 number(QStringView digits)
 {
-    const QRegularExpressionMatch match = parseExpression().match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return Reading{toInt32(match.capturedView(1)), toInt32(match.capturedView(2))};
+    // By hand for plain digits, which is every frame's case: a measurable share of the
+    // export's time went to toInt.
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9') {
+            bool ok = false;
+            const qint32 read = digits.toInt(&ok, 10);
+            return ok ? read : 0;
+        }
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > std::numeric_limits<qint32>::max())
+            return 0;
+    }
+    return qint32(value);
 }
 
 QList<Reading> parseAll(QStringView text)
@@ -45,30 +34,12 @@ QList<Reading> parseAll(QStringView text)
     QList<Reading> readings;
     FrameScanner scanner;
     for (qsizetype at = 0; at < text.size(); ++at) {
-        if (const qsizetype length = scanner.step(text[at])) {
-            // "YY" digits "T" digits "E": the only "T" is the separator.
-            const QStringView frame = text.sliced(at + 1 - length, length);
-            const qsizetype separator = frame.indexOf(u'T', 2);
-            readings.append(Reading{toInt32(frame.sliced(2, separator - 2)),
-                                    toInt32(frame.sliced(separator + 1, length - separator - 2))});
+        if (const FrameScanner::Frame frame = scanner.step(text[at])) {
+            const QStringView frameText = text.sliced(at + 1 - frame.length, frame.length);
+            readings.append(Reading{number(frame.distance(frameText)), number(frame.time(frameText))});
         }
     }
     return readings;
-}
-
-QString collectFrames(const QString &text, qsizetype &consumed)
-{
-    QString batch;
-    consumed = 0;
-    FrameScanner scanner;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        if (const qsizetype frame = scanner.step(text.at(at))) {
-            consumed = at + 1;
-            batch += QStringView(text).sliced(consumed - frame, frame);
-            batch += QLatin1Char('\n');
-        }
-    }
-    return batch;
 }
 
 } // namespace FrameParser

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QChar>
+#include <QStringView>
 #include <QtGlobal>
 
 // Finds frames ("YY" digits "T" digits "E", ASCII digits only) in text that arrives one
-// character at a time, and finds exactly what the frame-finding expression finds when it
-// scans the whole text left to right for non-overlapping matches.
+// character at a time, and finds exactly what the expression YY\d+T\d+E finds when it scans
+// the whole text left to right for non-overlapping matches. The one place that knows the
+// frame grammar: extraction, parsing and the data export all find frames with it.
 //
 // That holds without ever looking back: a frame contains no "YY" after its start, so no
 // frame can begin inside another, and the match the expression would try first is always
@@ -14,8 +16,23 @@
 class FrameScanner
 {
 public:
-    // Takes the next character; returns the length of the frame it completes, or 0.
-    qsizetype step(QChar character)
+    // A frame just completed: how long it is and where its digits are within it.
+    struct Frame
+    {
+        qsizetype length = 0;
+        qsizetype distanceDigits = 0;
+
+        explicit operator bool() const { return length > 0; }
+        // The digits within `frame`, the text of the frame itself.
+        QStringView distance(QStringView frame) const { return frame.sliced(2, distanceDigits); }
+        QStringView time(QStringView frame) const
+        {
+            return frame.sliced(3 + distanceDigits, length - distanceDigits - 4);
+        }
+    };
+
+    // Takes the next character; returns the frame it completes, or an empty one.
+    Frame step(QChar character)
     {
         const char16_t c = character.unicode();
         const bool digit = c >= u'0' && c <= u'9';
@@ -27,12 +44,16 @@ public:
                 return advance(State::YY);
             break;
         case State::YY:
-            if (digit)
+            if (digit) {
+                distanceDigits = 1;
                 return advance(State::Distance);
+            }
             break;
         case State::Distance:
-            if (digit)
+            if (digit) {
+                ++distanceDigits;
                 return advance(State::Distance);
+            }
             if (c == u'T')
                 return advance(State::T);
             break;
@@ -44,7 +65,7 @@ public:
             if (digit)
                 return advance(State::Time);
             if (c == u'E') {
-                const qsizetype frame = length + 1;
+                const Frame frame{length + 1, distanceDigits};
                 reset();
                 return frame;
             }
@@ -59,7 +80,7 @@ public:
         } else {
             reset();
         }
-        return 0;
+        return {};
     }
 
     // Length of the end of the text so far that may still become a frame (0 if none): the
@@ -75,13 +96,14 @@ public:
 private:
     enum class State : quint8 { None, Y, YY, Distance, T, Time };
 
-    qsizetype advance(State next)
+    Frame advance(State next)
     {
         state = next;
         ++length;
-        return 0;
+        return {};
     }
 
     State state = State::None;
     qsizetype length = 0;
+    qsizetype distanceDigits = 0;
 };

@@ -12,20 +12,15 @@ void ReceiveBuffer::appendBytes(QByteArrayView bytes)
     decoder.decode(bytes, pending);
 }
 
-void ReceiveBuffer::appendText(QStringView text)
-{
-    pending += text;
-}
-
 QString ReceiveBuffer::takeFrames()
 {
     QString batch;
     qsizetype consumed = 0;
     const QChar *const text = pending.constData();
     for (qsizetype at = scanned; at < pending.size(); ++at) {
-        if (const qsizetype frame = scanner.step(text[at])) {
+        if (const FrameScanner::Frame frame = scanner.step(text[at])) {
             consumed = at + 1;
-            batch += QStringView(text + consumed - frame, frame);
+            batch += QStringView(text + consumed - frame.length, frame.length);
             batch += QLatin1Char('\n');
         }
     }

@@ -27,7 +27,6 @@ public:
     explicit ReceiveBuffer(qsizetype capacity = defaultCapacity);
 
     void appendBytes(QByteArrayView bytes);
-    void appendText(QStringView text);
 
     // Cuts every complete frame out of the buffer and returns them as one batch, each
     // frame followed by a line feed; everything before the last frame is dropped.

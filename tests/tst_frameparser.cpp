@@ -1,4 +1,6 @@
+#include "framereference.h"
 #include "mainwindow/frameparser.h"
+#include "mainwindow/receivebuffer.h"
 #include "mainwindow/sensorstate.h"
 
 #include <QTest>
@@ -10,8 +12,8 @@ class TestFrameParser : public QObject
 private Q_SLOTS:
     void parseFirst_data();
     void parseFirst();
-    void collectFrames_data();
-    void collectFrames();
+    void extraction_data();
+    void extraction();
     void sensorState_data();
     void sensorState();
 };
@@ -45,7 +47,7 @@ void TestFrameParser::parseFirst()
     QFETCH(int, distance);
     QFETCH(int, time);
 
-    const auto reading = FrameParser::parseFirst(text);
+    const auto reading = FrameReference::parseFirst(text);
     QCOMPARE(reading.has_value(), found);
     // Reading every frame starts with the same one.
     const QList<FrameParser::Reading> all = FrameParser::parseAll(text);
@@ -58,7 +60,7 @@ void TestFrameParser::parseFirst()
     }
 }
 
-void TestFrameParser::collectFrames_data()
+void TestFrameParser::extraction_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("batch");
@@ -86,24 +88,27 @@ void TestFrameParser::collectFrames_data()
     QTest::newRow("empty") << QString() << QString() << QString();
 }
 
-void TestFrameParser::collectFrames()
+// The receive buffer cuts out every frame, each followed by a line feed, and keeps what
+// follows the last; the parser reads the same frames.
+void TestFrameParser::extraction()
 {
     QFETCH(QString, text);
     QFETCH(QString, batch);
     QFETCH(QString, rest);
 
-    qsizetype consumed = -1;
-    QCOMPARE(FrameParser::collectFrames(text, consumed), batch);
-    QCOMPARE(text.mid(consumed), rest);
+    ReceiveBuffer buffer;
+    buffer.appendBytes(text.toUtf8());
+    QCOMPARE(buffer.takeFrames(), batch);
+    QCOMPARE(buffer.text(), batch.isEmpty() ? text : rest);
 
     // The frame-finding expression, scanning left to right, agrees.
     QString matched;
-    QRegularExpressionMatchIterator it = FrameParser::findExpression().globalMatch(text);
+    QRegularExpressionMatchIterator it = FrameReference::findExpression().globalMatch(text);
     QList<qint32> expected;
     while (it.hasNext()) {
         const QString frame = it.next().captured();
         matched += frame + QLatin1Char('\n');
-        const auto reading = FrameParser::parseFirst(frame);
+        const auto reading = FrameReference::parseFirst(frame);
         QVERIFY(reading);
         expected << reading->distanceMm << reading->timeMs;
     }

@@ -93,9 +93,9 @@ void TestSensorClock::streams_data()
     QTest::newRow("bursty link: 20 ms bursts, 0-50 ms late")
         << bluetooth << 5000 << Story::Clock << 0.0 << qint64(0) << 60 << 0 << true << false;
     QTest::newRow("crystal 200 ppm fast for an hour")
-        << bluetooth << 5000 << Story::Clock << 200.0 << qint64(0) << 3600 << 0 << true << false;
+        << bluetooth << 10000 << Story::Clock << 200.0 << qint64(0) << 3600 << 0 << true << false;
     QTest::newRow("crystal 200 ppm slow for an hour")
-        << bluetooth << 5000 << Story::Clock << -200.0 << qint64(0) << 3600 << 0 << true << false;
+        << bluetooth << 10000 << Story::Clock << -200.0 << qint64(0) << 3600 << 0 << true << false;
     QTest::newRow("restart at 0 mid-run")
         << bluetooth << 5000 << Story::RestartAtEvent << 0.0 << qint64(90000) << 30 << 12000 << true
         << true;
