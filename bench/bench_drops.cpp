@@ -4,7 +4,7 @@
 #include "stoppers/dropdetector.h"
 #include "stoppers/durationformat.h"
 #include "stoppers/intervalreport.h"
-#include "stoppers/textfilewriter.h"
+#include "savefile/textfilewriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,12 +3,10 @@
 #include "mainwindow/framecsv.h"
 #include "mainwindow/framelog.h"
 
+#include "savefile/csvsaveflow.h"
+
 #include <QCoreApplication>
 #include <QDate>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QMessageBox>
 #include <QRegularExpression>
 
 namespace {
@@ -23,37 +21,26 @@ QString tr(const char *sourceText)
 
 void saveDataToCsv(QWidget *parent, const FrameLog &rawView, const QString &framePattern)
 {
+    CsvSaveFlow flow;
+    flow.parent = parent;
+    flow.caption = tr("Save Data");
     // A bare name: the dialog starts in its current directory.
-    const QString defaultName = QStringLiteral("VORA_%1.csv")
-                                    .arg(QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
-    QString fileName = QFileDialog::getSaveFileName(parent, tr("Save Data"), defaultName,
-                                                    tr("CSV Files (*.csv)"));
-    if (fileName.isEmpty())
-        return;
-    if (!fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
-        fileName += QLatin1String(".csv");
-
-    const QString nativeName = QDir::toNativeSeparators(fileName);
-    if (QFileInfo::exists(fileName)) {
-        const QMessageBox::StandardButton answer = QMessageBox::question(
-            parent, tr("File exists"),
-            tr("The file %1 already exists.\nDo you want to replace it?").arg(nativeName),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-        if (answer != QMessageBox::Yes)
-            return;
-    }
-
+    flow.defaultName = QStringLiteral("VORA_%1.csv")
+                           .arg(QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+    flow.filter = tr("CSV Files (*.csv)");
+    flow.existsTitle = tr("File exists");
+    flow.existsQuestion = tr("The file %1 already exists.\nDo you want to replace it?");
+    flow.errorTitle = tr("Error");
+    flow.errorText = tr("Cannot write file %1:\n%2.");
+    flow.successTitle = tr("Success");
+    flow.successText = tr("Data has been saved to %1");
     // Streamed from the log to the file a piece at a time: a log of an hour at full rate
-    // holds tens of millions of frames. It is read only now, after the dialogs, so frames
-    // that arrived while they were open are included.
-    const FrameCsv::FileResult result = FrameCsv::writeFile(
-        fileName, tr("Distance,Time (mm:ss),Milliseconds,Raw Time (ms)\n"), rawView,
-        QRegularExpression(framePattern));
-    if (!result.written) {
-        QMessageBox::warning(parent, tr("Error"),
-                             tr("Cannot write file %1:\n%2.").arg(nativeName, result.error));
-        return;
-    }
-    if (result.rows > 0)
-        QMessageBox::information(parent, tr("Success"), tr("Data has been saved to %1").arg(nativeName));
+    // holds tens of millions of frames.
+    flow.write = [&rawView, &framePattern](const QString &fileName) {
+        const FrameCsv::FileResult result = FrameCsv::writeFile(
+            fileName, tr("Distance,Time (mm:ss),Milliseconds,Raw Time (ms)\n"), rawView,
+            QRegularExpression(framePattern));
+        return CsvSaveFlow::Outcome{result.written, result.error, result.rows > 0};
+    };
+    flow.run();
 }

@@ -2,7 +2,7 @@
 
 #include "mainwindow/frameparser.h"
 #include "mainwindow/framescanner.h"
-#include "stoppers/textfilewriter.h"
+#include "savefile/textfilewriter.h"
 
 #include <algorithm>
 #include <optional>

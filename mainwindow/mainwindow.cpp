@@ -10,7 +10,7 @@
 #include "mainwindow/frameparser.h"
 #include "mainwindow/serialreader.h"
 #include "portsettings/portsettings.h"
-#include "stoppers/readoutdisplay.h"
+#include "readout/readoutdisplay.h"
 #include "stoppers/stopperswindow.h"
 
 #include <QApplication>

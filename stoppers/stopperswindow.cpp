@@ -1,22 +1,19 @@
 #include "stoppers/stopperswindow.h"
 
 #include "app/appsettings.h"
+#include "savefile/csvsaveflow.h"
+#include "savefile/textfilewriter.h"
 #include "stoppers/durationformat.h"
 #include "stoppers/intervalreport.h"
-#include "stoppers/textfilewriter.h"
 
 #include <QCheckBox>
 #include <QDateTime>
-#include <QDir>
 #include <QEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -316,14 +313,6 @@ void StoppersWindow::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
 }
 
-QString StoppersWindow::askSaveFileName(const QString &caption, const QString &defaultName,
-                                        const QString &filter)
-{
-    if (saveFileNameProvider)
-        return saveFileNameProvider(this, caption, defaultName, filter);
-    return QFileDialog::getSaveFileName(this, caption, defaultName, filter);
-}
-
 void StoppersWindow::saveIntervals1()
 {
     saveIntervals(1);
@@ -337,43 +326,30 @@ void StoppersWindow::saveIntervals2()
 void StoppersWindow::saveIntervals(int sensor)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
-    const QString defaultName = QStringLiteral("Sensor%1_Intervals_%2.csv").arg(sensor).arg(stamp);
-    const QString caption = sensor == 1 ? tr("Save Sensor 1 Intervals") : tr("Save Sensor 2 Intervals");
-    QString fileName = askSaveFileName(caption, defaultName, tr("CSV Files (*.csv)"));
-    if (fileName.isEmpty())
-        return;
-
-    if (!fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
-        fileName += QLatin1String(".csv");
-        // The dialog confirmed the name the user typed, not this one.
-        if (QFileInfo::exists(fileName)) {
-            const QMessageBox::StandardButton answer = QMessageBox::question(
-                this, tr("File exists"),
-                tr("The file %1 already exists.\nDo you want to replace it?")
-                    .arg(QDir::toNativeSeparators(fileName)),
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-            if (answer != QMessageBox::Yes)
-                return;
-        }
-    }
-
-    // Read after the dialogs: drops detected while they were open are included.
-    IntervalReport::Header header;
-    header.sensor = sensor;
-    header.generated = QDateTime::currentDateTime();
-    header.sensitivity = detector.sensitivity();
-    header.totalDrops = detector.dropCount(sensor);
-    header.sessionMs = sensor == 1 ? stoper1Elapsed() : stoper2Elapsed();
-    const QString report = IntervalReport::format(header, detector.dropEvents(), QLocale());
-
-    const QString nativeName = QDir::toNativeSeparators(fileName);
-    const QString error = TextFileWriter::write(fileName, report);
-    if (!error.isEmpty()) {
-        QMessageBox::warning(this, tr("Error"),
-                             tr("Cannot write file %1:\n%2.").arg(nativeName, error));
-        return;
-    }
-    QMessageBox::information(this, tr("Success"),
-                             sensor == 1 ? tr("Sensor 1 intervals saved to %1").arg(nativeName)
-                                         : tr("Sensor 2 intervals saved to %1").arg(nativeName));
+    CsvSaveFlow flow;
+    flow.parent = this;
+    flow.caption = sensor == 1 ? tr("Save Sensor 1 Intervals") : tr("Save Sensor 2 Intervals");
+    flow.defaultName = QStringLiteral("Sensor%1_Intervals_%2.csv").arg(sensor).arg(stamp);
+    flow.filter = tr("CSV Files (*.csv)");
+    flow.confirmOnlyAddedSuffix = true;
+    flow.existsTitle = tr("File exists");
+    flow.existsQuestion = tr("The file %1 already exists.\nDo you want to replace it?");
+    flow.errorTitle = tr("Error");
+    flow.errorText = tr("Cannot write file %1:\n%2.");
+    flow.successTitle = tr("Success");
+    flow.successText = sensor == 1 ? tr("Sensor 1 intervals saved to %1") : tr("Sensor 2 intervals saved to %1");
+    flow.askName = saveFileNameProvider;
+    flow.write = [this, sensor](const QString &fileName) {
+        // Made after the dialogs: drops detected while they were open are included.
+        IntervalReport::Header header;
+        header.sensor = sensor;
+        header.generated = QDateTime::currentDateTime();
+        header.sensitivity = detector.sensitivity();
+        header.totalDrops = detector.dropCount(sensor);
+        header.sessionMs = sensor == 1 ? stoper1Elapsed() : stoper2Elapsed();
+        const QString report = IntervalReport::format(header, detector.dropEvents(), QLocale());
+        const QString error = TextFileWriter::write(fileName, report);
+        return CsvSaveFlow::Outcome{error.isEmpty(), error, true};
+    };
+    flow.run();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "stoppers/dropdetector.h"
-#include "stoppers/readoutdisplay.h"
-#include "stoppers/refreshpacer.h"
+#include "readout/readoutdisplay.h"
+#include "readout/refreshpacer.h"
 #include "stoppers/stopwatch.h"
 
 #include <QMainWindow>
@@ -108,8 +108,6 @@ private:
     static std::chrono::nanoseconds framePeriod(const QWidget *display);
     void showOutcome(const DropDetector::Outcome &outcome, QTextEdit *intervalLog);
     void saveIntervals(int sensor);
-    QString askSaveFileName(const QString &caption, const QString &defaultName,
-                            const QString &filter);
 
     // The window that feeds the readings; nothing here calls back into it.
     MainWindow *mainWindow = nullptr;

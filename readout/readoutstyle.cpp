@@ -1,6 +1,6 @@
-#include "stoppers/readoutstyle.h"
+#include "readout/readoutstyle.h"
 
-#include "stoppers/readoutdisplay.h"
+#include "readout/readoutdisplay.h"
 
 #include <QApplication>
 #include <QPointer>

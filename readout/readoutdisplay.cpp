@@ -1,6 +1,6 @@
-#include "stoppers/readoutdisplay.h"
+#include "readout/readoutdisplay.h"
 
-#include "stoppers/readoutstyle.h"
+#include "readout/readoutstyle.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "stoppers/refreshpacer.h"
+#include "readout/refreshpacer.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "stoppers/textfilewriter.h"
+#include "savefile/textfilewriter.h"
 
 #include <algorithm>
 
