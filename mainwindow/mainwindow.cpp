@@ -8,7 +8,8 @@
 #include "graph/graphwindow.h"
 #include "mainwindow/dataexport.h"
 #include "mainwindow/frameparser.h"
-#include "mainwindow/serialreader.h"
+#include "mainwindow/pacedcall.h"
+#include "mainwindow/serialacquisition.h"
 #include "portsettings/portsettings.h"
 #include "readout/readoutdisplay.h"
 #include "stoppers/stopperswindow.h"
@@ -28,13 +29,13 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
 
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -57,9 +58,22 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , portSettings(new PortSettings(this))
 {
-    panelRefreshTimer = new QTimer(this);
-    panelRefreshTimer->setSingleShot(true);
-    connect(panelRefreshTimer, &QTimer::timeout, this, &MainWindow::refreshPanels);
+    // Two sensors at full rate deliver a batch every millisecond or so; redrawing the panels
+    // that often would take most of the GUI thread.
+    panelRefresh = new PacedCall(panelRefreshInterval, [this] { refreshPanels(); }, this);
+    acquisition = new SerialAcquisition(this);
+    connect(acquisition, &SerialAcquisition::framesArrived, this,
+            [this](int port, const QString &frames, const ArrivalSpan &arrival) {
+                if (port == 1) {
+                    rawView1.appendBatch(frames);
+                    parseSensor1(frames, arrival);
+                } else {
+                    rawView2.appendBatch(frames);
+                    parseSensor2(frames, arrival);
+                }
+            });
+    connect(acquisition, &SerialAcquisition::portLost, this, &MainWindow::onPortLost);
+    connect(acquisition, &SerialAcquisition::portReconnected, this, &MainWindow::onPortReconnected);
 
     centralArea = new QWidget(this);
     setCentralWidget(centralArea);
@@ -173,7 +187,6 @@ MainWindow::~MainWindow()
 {
     if (isMeasuring)
         stopReading();
-    shutDownReader();
     // A debug window closed a moment ago may still wait for its deferred deletion; it has
     // nothing left to show without this window.
     delete debugWindow.data();
@@ -277,7 +290,7 @@ void MainWindow::parseSensor(int sensor, const QString &text, std::optional<Arri
     const FrameParser::Reading &first = readings.constFirst();
     (sensor == 1 ? sensor1 : sensor2) = SensorState::fromReading(first.distanceMm, first.timeMs);
     (sensor == 1 ? panel1Stale : panel2Stale) = true;
-    schedulePanelRefresh();
+    panelRefresh->request();
     if (!stoppersWindow)
         return;
     // Drop detection sees them all: a drop between two frames of one batch is a drop. Each is
@@ -314,23 +327,6 @@ void MainWindow::openStoppersWindow()
     startStopButton->click();
 }
 
-void MainWindow::schedulePanelRefresh()
-{
-    // Two sensors at full rate deliver a batch every millisecond or so; redrawing the panels
-    // that often would take most of the GUI thread. The first reading after a quiet spell is
-    // shown at once, the ones that follow at most once per refresh interval.
-    if (panelRefreshTimer->isActive())
-        return;
-    if (panelRefreshed.isValid()) {
-        const auto elapsed = std::chrono::milliseconds(panelRefreshed.elapsed());
-        if (elapsed < panelRefreshInterval) {
-            panelRefreshTimer->start(panelRefreshInterval - elapsed);
-            return;
-        }
-    }
-    refreshPanels();
-}
-
 void MainWindow::refreshPanels()
 {
     if (panel1Stale) {
@@ -343,7 +339,6 @@ void MainWindow::refreshPanels()
         timeEdit2->setText(sensor2.timeText());
         panel2Stale = false;
     }
-    panelRefreshed.start();
 }
 
 void MainWindow::onDualPortToggled(int state)
@@ -451,42 +446,9 @@ void MainWindow::toggleMeasurement()
     isMeasuring = true;
 }
 
-SerialReader *MainWindow::portReader()
-{
-    if (!reader) {
-        readerThread = new QThread(this);
-        readerThread->setObjectName(QStringLiteral("serial reader"));
-        reader = new SerialReader(batchQueue);
-        reader->moveToThread(readerThread);
-        // Deleted on its own thread, as the thread ends.
-        connect(readerThread, &QThread::finished, reader, &QObject::deleteLater);
-        connect(reader, &SerialReader::batchesReady, this, &MainWindow::deliverBatches);
-        connect(reader, &SerialReader::portLost, this, &MainWindow::onPortLost);
-        connect(reader, &SerialReader::portReconnected, this, &MainWindow::onPortReconnected);
-        readerThread->start();
-    }
-    return reader;
-}
-
-void MainWindow::shutDownReader()
-{
-    if (!readerThread)
-        return;
-    QMetaObject::invokeMethod(reader, [this] { reader->stop(); }, Qt::BlockingQueuedConnection);
-    readerThread->quit();
-    readerThread->wait();
-    reader = nullptr;
-}
-
 QSerialPort *MainWindow::openPort(const SerialPortConfig &config, int number)
 {
-    // Opened on the thread that is to read it; the answer is needed here and now, for the
-    // toggle and the warning.
-    SerialReader *portsReader = portReader();
-    SerialReader::OpenResult result;
-    QMetaObject::invokeMethod(
-        portsReader, [&] { result = portsReader->open(number, config); },
-        Qt::BlockingQueuedConnection);
+    const SerialReader::OpenResult result = acquisition->open(number, config);
     if (!result.port)
         reportOpenFailure(result.portName, result.errorString);
     return result.port;
@@ -520,43 +482,20 @@ bool MainWindow::startReading()
     }
 
     isReading = true;
-    // A character left unfinished by the previous device (or session) is not completed by
-    // this one's bytes; it stays a separator.
-    buffer1.restartDecoding();
-    if (dual)
-        buffer2.restartDecoding();
-    const quint64 session = ++readingSession;
-    ReceiveBuffer *held2 = dual ? &buffer2 : nullptr;
-    QMetaObject::invokeMethod(
-        reader, [this, session, held2] { reader->begin(session, &buffer1, held2); },
-        Qt::BlockingQueuedConnection);
+    // The reader holds the buffers' text while the measurement runs.
+    acquisition->start(std::exchange(buffer1, ReceiveBuffer()),
+                       dual ? std::optional<ReceiveBuffer>(std::exchange(buffer2, ReceiveBuffer()))
+                            : std::nullopt);
     return true;
-}
-
-void MainWindow::deliverBatches()
-{
-    for (const FrameBatch &batch : batchQueue.takeAll()) {
-        // Left over from a measurement that has stopped since.
-        if (batch.session != readingSession)
-            continue;
-        if (batch.port == 1) {
-            rawView1.appendBatch(batch.frames);
-            parseSensor1(batch.frames, batch.arrival);
-        } else {
-            rawView2.appendBatch(batch.frames);
-            parseSensor2(batch.frames, batch.arrival);
-        }
-    }
 }
 
 void MainWindow::stopReading()
 {
-    if (reader) {
-        QMetaObject::invokeMethod(reader, [this] { reader->stop(); }, Qt::BlockingQueuedConnection);
-        // What was read before the stop is still delivered, and nothing after it.
-        deliverBatches();
-    }
-    ++readingSession;
+    SerialReader::Leftovers leftovers = acquisition->stop();
+    if (leftovers.port1)
+        buffer1 = std::move(*leftovers.port1);
+    if (leftovers.port2)
+        buffer2 = std::move(*leftovers.port2);
     serialPort1 = nullptr;
     serialPort2 = nullptr;
     isReading = false;
@@ -567,11 +506,9 @@ void MainWindow::stopReading()
     setMenuMeasurementRunning(false);
 }
 
-void MainWindow::onPortLost(quint64 session, int number, const QString &portName,
-                            const QString &errorString, qint64 discarded)
+void MainWindow::onPortLost(int number, const QString &portName, const QString &errorString,
+                            qint64 discarded)
 {
-    if (!isReading || session != readingSession)
-        return;
     qDebug().noquote() << "Port" << portName << "lost, Error:" << errorString << "- reconnecting";
     // The reader dropped the unfinished input as the port went.
     qDebug().noquote() << "Port" << portName << "lost: discarded" << discarded
@@ -580,10 +517,8 @@ void MainWindow::onPortLost(quint64 session, int number, const QString &portName
     showPortStatus(QString());
 }
 
-void MainWindow::onPortReconnected(quint64 session, int number, const QString &portName)
+void MainWindow::onPortReconnected(int number, const QString &portName)
 {
-    if (!isReading || session != readingSession)
-        return;
     qDebug().noquote() << "Port" << portName << "reconnected";
     lostPorts.remove(number);
     showPortStatus(tr("Port %1 reconnected").arg(number));

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "mainwindow/arrivalspan.h"
-#include "mainwindow/batchqueue.h"
 #include "mainwindow/framelog.h"
 #include "mainwindow/receivebuffer.h"
 #include "mainwindow/sensorstate.h"
 #include "portsettings/serialportconfig.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
@@ -17,6 +15,7 @@
 #include <optional>
 
 class AppMenu;
+class PacedCall;
 class PortSettings;
 class QCheckBox;
 class QCloseEvent;
@@ -26,11 +25,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSerialPort;
-class QThread;
-class QTimer;
 class QTranslator;
 class QVBoxLayout;
-class SerialReader;
+class SerialAcquisition;
 class StoppersWindow;
 
 // The central window: sensor panels, command row and the owner of the measurement state.
@@ -99,7 +96,6 @@ protected:
 
 private:
     void parseSensor(int sensor, const QString &text, std::optional<ArrivalSpan> arrival);
-    void schedulePanelRefresh();
     void refreshPanels();
     QGroupBox *createSensorPanel(const QString &title, QLineEdit *&distanceEdit,
                                  QLineEdit *&timeEdit, QLabel *&timeLabel);
@@ -118,13 +114,8 @@ private:
     // Opens port `number` on the reader thread; warns and returns null when it cannot.
     QSerialPort *openPort(const SerialPortConfig &config, int number);
     void reportOpenFailure(const QString &portName, const QString &errorString);
-    // Records and parses the batches the reader thread has handed over.
-    void deliverBatches();
-    void onPortLost(quint64 session, int number, const QString &portName,
-                    const QString &errorString, qint64 discarded);
-    void onPortReconnected(quint64 session, int number, const QString &portName);
-    SerialReader *portReader();
-    void shutDownReader();
+    void onPortLost(int number, const QString &portName, const QString &errorString, qint64 discarded);
+    void onPortReconnected(int number, const QString &portName);
     void showPortStatus(const QString &event);
     void setPortStatusVisible(bool visible);
     void setMenuMeasurementRunning(bool running);
@@ -134,18 +125,14 @@ private:
     // Keeps the stoppers window until the main window goes, also after closing has cleared
     // `stoppersWindow`.
     std::unique_ptr<StoppersWindow> stoppersWindowOwner;
-    // The sensor panels show the latest reading at most once per interval.
+    // The sensor panels show the latest reading at once after a quiet spell, then at most
+    // once per interval.
     static constexpr std::chrono::milliseconds panelRefreshInterval{40};
-    QTimer *panelRefreshTimer = nullptr;
-    QElapsedTimer panelRefreshed;
+    PacedCall *panelRefresh = nullptr;
     bool panel1Stale = false;
     bool panel2Stale = false;
-    // The measurement that batches and port reports must belong to, to be taken.
-    quint64 readingSession = 0;
-    // The serial ports are read there; both are created on first use.
-    QThread *readerThread = nullptr;
-    SerialReader *reader = nullptr;
-    BatchQueue batchQueue;
+    // Reads the serial ports on a thread of its own.
+    SerialAcquisition *acquisition = nullptr;
     // Status texts of the ports that are away, by port number.
     QMap<int, QString> lostPorts;
     // The window's height before the status bar appeared.
@@ -181,8 +168,8 @@ public:
     QLabel *timeLabel2 = nullptr;
     QCheckBox *alwaysOnTopCheck = nullptr;
     QLabel *bannerLabel = nullptr;
-    // While a measurement runs the reader thread holds the text of these; what is left at
-    // the stop comes back here and is the start of the next measurement's text.
+    // While a measurement runs the reader holds the text of these; what is left at the stop
+    // comes back here and is the start of the next measurement's text.
     ReceiveBuffer buffer1;
     ReceiveBuffer buffer2;
 };

@@ -1,6 +1,7 @@
 #include "mainwindow/serialreader.h"
 
 #include "mainwindow/batchqueue.h"
+#include "mainwindow/pacedcall.h"
 #include "mainwindow/portrecovery.h"
 
 #include <QSerialPort>
@@ -12,18 +13,16 @@
 SerialReader::SerialReader(BatchQueue &queue)
     : batches(queue)
     , connectTimer(new QTimer(this))
-    , wakeTimer(new QTimer(this))
+    , wake(new PacedCall(wakeInterval, [this] { Q_EMIT batchesReady(); }, this))
 {
     connectTimer->setSingleShot(true);
     connectTimer->setInterval(connectDelay);
     connect(connectTimer, &QTimer::timeout, this, &SerialReader::connectPorts);
-    wakeTimer->setSingleShot(true);
-    connect(wakeTimer, &QTimer::timeout, this, &SerialReader::emitBatchesReady);
 }
 
 SerialReader::~SerialReader()
 {
-    stop();
+    closePorts();
 }
 
 SerialReader::Port &SerialReader::port(int number)
@@ -61,17 +60,11 @@ SerialReader::OpenResult SerialReader::open(int number, const SerialPortConfig &
     return result;
 }
 
-void SerialReader::begin(quint64 measurement, ReceiveBuffer *buffer1, ReceiveBuffer *buffer2)
+void SerialReader::begin(quint64 measurement, ReceiveBuffer buffer1, std::optional<ReceiveBuffer> buffer2)
 {
     session = measurement;
-    for (const int number : {1, 2}) {
-        Port &slot = port(number);
-        ReceiveBuffer *home = number == 1 ? buffer1 : buffer2;
-        if (!slot.device || !home)
-            continue;
-        std::swap(slot.buffer, *home);
-        slot.home = home;
-    }
+    ports[0].buffer = std::move(buffer1);
+    ports[1].buffer = std::move(buffer2);
     connectTimer->start();
 }
 
@@ -97,36 +90,19 @@ void SerialReader::read(int number)
     const auto arrival = std::chrono::steady_clock::now();
     Port &slot = port(number);
     // Not part of a measurement (yet): its start may still fail, and nothing of it is kept.
-    if (!slot.device || session == 0)
+    if (!slot.device || session == 0 || !slot.buffer)
         return;
     const QByteArray bytes = slot.device->readAll();
     const ArrivalSpan span{slot.lastRead, arrival};
     slot.lastRead = arrival;
     if (bytes.isEmpty())
         return;
-    slot.buffer.appendBytes(bytes);
-    QString frames = slot.buffer.takeFrames();
+    slot.buffer->appendBytes(bytes);
+    QString frames = slot.buffer->takeFrames();
     if (frames.isEmpty())
         return;
     if (batches.push(FrameBatch{number, std::move(frames), span, session}))
-        wakeTaker();
-}
-
-void SerialReader::wakeTaker()
-{
-    if (wakeTimer->isActive())
-        return;
-    const auto sinceLast = std::chrono::steady_clock::now() - lastWake;
-    if (sinceLast < wakeInterval)
-        wakeTimer->start(std::chrono::ceil<std::chrono::milliseconds>(wakeInterval - sinceLast));
-    else
-        emitBatchesReady();
-}
-
-void SerialReader::emitBatchesReady()
-{
-    lastWake = std::chrono::steady_clock::now();
-    Q_EMIT batchesReady();
+        wake->request();
 }
 
 void SerialReader::onLost(int number, const QString &errorString)
@@ -135,27 +111,30 @@ void SerialReader::onLost(int number, const QString &errorString)
     // unfinished frame would otherwise be completed by whatever the device sends once it is
     // back, which invents a reading.
     Port &slot = port(number);
-    const qsizetype discarded = slot.buffer.discardUnfinished();
+    const qsizetype discarded = slot.buffer ? slot.buffer->discardUnfinished() : 0;
     Q_EMIT portLost(session, number, slot.device->portName(), errorString, qint64{discarded});
 }
 
-void SerialReader::stop()
+SerialReader::Leftovers SerialReader::stop()
+{
+    closePorts();
+    return Leftovers{std::exchange(ports[0].buffer, std::nullopt),
+                     std::exchange(ports[1].buffer, std::nullopt)};
+}
+
+void SerialReader::closePorts()
 {
     connectTimer->stop();
     // The taker takes what is left itself.
-    wakeTimer->stop();
+    wake->cancel();
     session = 0;
     for (Port &slot : ports) {
-        if (slot.device) {
-            if (slot.device->isOpen())
-                slot.device->close();
-            delete slot.device;
-            slot.device = nullptr;
-            slot.listening = false;
-        }
-        if (slot.home) {
-            std::swap(slot.buffer, *slot.home);
-            slot.home = nullptr;
-        }
+        if (!slot.device)
+            continue;
+        if (slot.device->isOpen())
+            slot.device->close();
+        delete slot.device;
+        slot.device = nullptr;
+        slot.listening = false;
     }
 }

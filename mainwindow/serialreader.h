@@ -9,8 +9,10 @@
 
 #include <array>
 #include <chrono>
+#include <optional>
 
 class BatchQueue;
+class PacedCall;
 class QSerialPort;
 class QTimer;
 
@@ -19,7 +21,7 @@ class QTimer;
 //
 // It owns the ports (with their recovery) and, while a measurement runs, the receive buffers:
 // every read is decoded, cut into frames at once and pushed to the batch queue stamped with
-// its arrival time. Every public function runs on the reader's own thread; the main window
+// its arrival time. Every public function runs on the reader's own thread; SerialAcquisition
 // calls them there with blocking queued calls, so it gets their results synchronously and the
 // reader never waits for the GUI thread.
 class SerialReader : public QObject
@@ -50,14 +52,21 @@ public:
     // Creates port `number` (1 or 2) with `config` and opens it for reading.
     OpenResult open(int number, const SerialPortConfig &config);
 
-    // Starts a measurement on the open ports: takes over the receive buffer of each (the
-    // caller's is swapped for an empty one until `stop`) and connects the ports'
-    // notifications after `connectDelay`. Batches carry `session`, which is never 0.
-    void begin(quint64 session, ReceiveBuffer *buffer1, ReceiveBuffer *buffer2);
+    // The receive buffers' text when a measurement stops, the start of the next one's: for
+    // each port whose buffer `begin` took.
+    struct Leftovers
+    {
+        std::optional<ReceiveBuffer> port1;
+        std::optional<ReceiveBuffer> port2;
+    };
 
-    // Closes and deletes both ports and gives the receive buffers back. Nothing is pushed
-    // for the stopped measurement afterwards.
-    void stop();
+    // Starts a measurement on the open ports with the text each was left with, and connects
+    // the ports' notifications after `connectDelay`. Batches carry `session`, which is never 0.
+    void begin(quint64 session, ReceiveBuffer buffer1, std::optional<ReceiveBuffer> buffer2);
+
+    // Closes and deletes both ports and hands the receive buffers' text back. Nothing is
+    // pushed for the stopped measurement afterwards.
+    Leftovers stop();
 
 Q_SIGNALS:
     // There is something to take: the batch queue was empty, and the last notice was at least
@@ -74,9 +83,8 @@ private:
         QSerialPort *device = nullptr;
         // Its ready-read notification is connected.
         bool listening = false;
-        ReceiveBuffer buffer;
-        // Where `buffer` came from and goes back to at the stop.
-        ReceiveBuffer *home = nullptr;
+        // The text received and not cut into frames yet, while `begin` has handed it over.
+        std::optional<ReceiveBuffer> buffer;
         // When it was last read (or opened): what a read finds arrived after that.
         ArrivalSpan::Stamp lastRead;
     };
@@ -85,15 +93,13 @@ private:
     void connectPorts();
     void read(int number);
     void onLost(int number, const QString &errorString);
-    // Tells the taker now, or once `wakeInterval` has passed since it was last told.
-    void wakeTaker();
-    void emitBatchesReady();
+    void closePorts();
 
     BatchQueue &batches;
     std::array<Port, 2> ports;
     QTimer *connectTimer = nullptr;
-    QTimer *wakeTimer = nullptr;
-    std::chrono::steady_clock::time_point lastWake;
+    // Tells the taker now, or once `wakeInterval` has passed since it was last told.
+    PacedCall *wake = nullptr;
     // The measurement running, 0 while none is.
     quint64 session = 0;
 };

@@ -961,8 +961,7 @@ void TestSerialAcquisition::readerWakesTakerAtMostOncePerInterval()
     SerialReader::OpenResult opened;
     onReader([&] { opened = reader->open(1, config); });
     QVERIFY2(opened.port, qPrintable(opened.errorString));
-    ReceiveBuffer buffer;
-    onReader([&] { reader->begin(1, &buffer, nullptr); });
+    onReader([&] { reader->begin(1, ReceiveBuffer(), std::nullopt); });
     QTest::qWait(2 * int(SerialReader::connectDelay.count()));
 
     QString sent;
