@@ -9,6 +9,7 @@
 #include "mainwindow/dataexport.h"
 #include "mainwindow/frameparser.h"
 #include "mainwindow/pacedcall.h"
+#include "mainwindow/portstatus.h"
 #include "mainwindow/serialacquisition.h"
 #include "portsettings/portsettings.h"
 #include "readout/readoutdisplay.h"
@@ -28,7 +29,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -38,9 +38,6 @@
 #include <utility>
 
 namespace {
-
-// How long "Port %1 reconnected" stays in the status bar.
-constexpr std::chrono::milliseconds reconnectedMessageTime{5000};
 
 // Process-wide: replaced by every switch, owned by the main window it was created for.
 QPointer<QTranslator> runtimeTranslatorInstance;
@@ -170,17 +167,7 @@ MainWindow::MainWindow(QWidget *parent)
     captionLabel->setFixedHeight(captionLabel->sizeHint().height());
     mainLayout->addWidget(captionLabel);
 
-    // The status bar carries port news only: it shows with the news and goes with it. A
-    // return is news for a while; a port that is away stays on show until it is back.
-    statusBar()->hide();
-    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString &text) {
-        if (!text.isEmpty())
-            return;
-        if (lostPorts.isEmpty())
-            setPortStatusVisible(false);
-        else
-            showPortStatus(QString());
-    });
+    portStatus = new PortStatus(this);
 }
 
 MainWindow::~MainWindow()
@@ -499,10 +486,7 @@ void MainWindow::stopReading()
     serialPort1 = nullptr;
     serialPort2 = nullptr;
     isReading = false;
-    if (!lostPorts.isEmpty()) {
-        lostPorts.clear();
-        statusBar()->clearMessage();
-    }
+    portStatus->clear();
     setMenuMeasurementRunning(false);
 }
 
@@ -513,48 +497,13 @@ void MainWindow::onPortLost(int number, const QString &portName, const QString &
     // The reader dropped the unfinished input as the port went.
     qDebug().noquote() << "Port" << portName << "lost: discarded" << discarded
                        << "characters of unfinished input";
-    lostPorts.insert(number, tr("Port %1 lost: %2 – reconnecting…").arg(number).arg(errorString));
-    showPortStatus(QString());
+    portStatus->portLost(number, tr("Port %1 lost: %2 – reconnecting…").arg(number).arg(errorString));
 }
 
 void MainWindow::onPortReconnected(int number, const QString &portName)
 {
     qDebug().noquote() << "Port" << portName << "reconnected";
-    lostPorts.remove(number);
-    showPortStatus(tr("Port %1 reconnected").arg(number));
-}
-
-void MainWindow::showPortStatus(const QString &event)
-{
-    // A port that is still away stays on show; the news of the other port goes in front.
-    QStringList parts;
-    if (!event.isEmpty())
-        parts.append(event);
-    parts.append(lostPorts.values());
-    setPortStatusVisible(true);
-    statusBar()->showMessage(parts.join(QLatin1String("  |  ")),
-                             event.isEmpty() ? 0 : int(reconnectedMessageTime.count()));
-}
-
-void MainWindow::setPortStatusVisible(bool visible)
-{
-    QStatusBar *bar = statusBar();
-    if (bar->isHidden() != visible)
-        return;
-    if (visible) {
-        heightWithoutStatus = height();
-        bar->show();
-        return;
-    }
-    const int grownBy = height() - heightWithoutStatus;
-    bar->hide();
-    // The window's minimum height still counts the bar until its layout has been redone.
-    layout()->activate();
-    // A window at its smallest had to grow to make room for the bar; it gets that height
-    // back. A window enlarged by more than the bar has been resized by the user and stays.
-    if (grownBy > 0 && grownBy <= bar->height()
-        && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        resize(width(), heightWithoutStatus);
+    portStatus->portReturned(number, tr("Port %1 reconnected").arg(number));
 }
 
 void MainWindow::setMenuMeasurementRunning(bool running)

@@ -7,7 +7,6 @@
 #include "portsettings/serialportconfig.h"
 
 #include <QMainWindow>
-#include <QMap>
 #include <QPointer>
 
 #include <chrono>
@@ -16,6 +15,7 @@
 
 class AppMenu;
 class PacedCall;
+class PortStatus;
 class PortSettings;
 class QCheckBox;
 class QCloseEvent;
@@ -116,8 +116,6 @@ private:
     void reportOpenFailure(const QString &portName, const QString &errorString);
     void onPortLost(int number, const QString &portName, const QString &errorString, qint64 discarded);
     void onPortReconnected(int number, const QString &portName);
-    void showPortStatus(const QString &event);
-    void setPortStatusVisible(bool visible);
     void setMenuMeasurementRunning(bool running);
 
     QWidget *centralArea = nullptr;
@@ -133,10 +131,7 @@ private:
     bool panel2Stale = false;
     // Reads the serial ports on a thread of its own.
     SerialAcquisition *acquisition = nullptr;
-    // Status texts of the ports that are away, by port number.
-    QMap<int, QString> lostPorts;
-    // The window's height before the status bar appeared.
-    int heightWithoutStatus = 0;
+    PortStatus *portStatus = nullptr;
 
 public:
     QPointer<QWidget> debugWindow;
