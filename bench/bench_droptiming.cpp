@@ -16,7 +16,9 @@
 // there is one), the drops counted against the dips sent, and the error of every logged
 // interval against 500 ms (median, p99, max). The writers' own lateness against their
 // schedule is printed too: it is part of every error; and, where every dip was counted, how
-// long after its write each drop was timed (the wall time of its record). Runs offscreen
+// long after its write each drop was timed (the wall time of its record; negative over a
+// bursty link, where a drop is timed when the sensor made the dip, before the link handed it
+// over). Runs offscreen
 // unless QT_QPA_PLATFORM says otherwise. Prints its figures; asserts nothing.
 
 #include "app/appsettings.h"
