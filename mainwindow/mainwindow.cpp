@@ -569,7 +569,9 @@ void MainWindow::stopReading()
 void MainWindow::onPortLost(quint64 session, int number, const QString &portName,
                             const QString &errorString, qint64 discarded)
 {
-    if (!isReading || session != readingSession)
+    // The session alone tells a current port: the debug window's simulated feed clears
+    // isReading when it stops, while the ports read on.
+    if (session != readingSession)
         return;
     qDebug().noquote() << "Port" << portName << "lost, Error:" << errorString << "- reconnecting";
     // The reader dropped the unfinished input as the port went.
@@ -581,7 +583,7 @@ void MainWindow::onPortLost(quint64 session, int number, const QString &portName
 
 void MainWindow::onPortReconnected(quint64 session, int number, const QString &portName)
 {
-    if (!isReading || session != readingSession)
+    if (session != readingSession)
         return;
     qDebug().noquote() << "Port" << portName << "reconnected";
     lostPorts.remove(number);
