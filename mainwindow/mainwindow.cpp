@@ -4,6 +4,7 @@
 #include "app/appmenu.h"
 #include "app/appsettings.h"
 #include "app/languagechoice.h"
+#include "app/toolkitcatalogue.h"
 #include "debug/debugwindow.h"
 #include "graph/graphwindow.h"
 #include "mainwindow/dataexport.h"
@@ -220,6 +221,7 @@ bool MainWindow::switchLanguage(const QString &code)
 
     AppSettings::setLanguage(code);
     QCoreApplication::installTranslator(translator);
+    ToolkitCatalogue::install(code);
     QEvent applicationChange(QEvent::LanguageChange);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &applicationChange);
     retranslateUi();
