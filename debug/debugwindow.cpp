@@ -137,6 +137,7 @@ void DebugWindow::retranslateUi()
     rawDataGroup2->setTitle(tr("Raw Data - Sensor 2"));
     streamLabel1->setText(tr("Sensor 1 Data Stream"));
     streamLabel2->setText(tr("Sensor 2 Data Stream"));
+    nameGlobalTime();
 }
 
 void DebugWindow::connectMenu()
@@ -165,7 +166,17 @@ void DebugWindow::updateUIForComMode(bool useOneCom)
 
 void DebugWindow::updateGlobalTime(qint32 ms)
 {
-    globalTimeLabel->setText(SensorState::formatTime(ms));
+    const QString text = SensorState::formatTime(ms);
+    if (text == globalTimeLabel->text())
+        return;
+    globalTimeLabel->setText(text);
+    nameGlobalTime();
+}
+
+void DebugWindow::nameGlobalTime()
+{
+    // A label is read out by its name, and the time alone would not say what it is.
+    globalTimeLabel->setAccessibleName(tr("Global time: %1").arg(globalTimeLabel->text()));
 }
 
 void DebugWindow::updateDisplays()

@@ -60,6 +60,7 @@ private:
     void buildUi();
     void retranslateUi();
     void updateGlobalTime(qint32 ms);
+    void nameGlobalTime();
     void resetStopwatches();
     void connectMenu();
     // How much of a raw view a mirror has taken, and where in the raw view the mirror's

@@ -156,6 +156,7 @@ MainWindow::MainWindow(QWidget *parent)
     captionLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     captionLabel->setFixedHeight(captionLabel->sizeHint().height());
     mainLayout->addWidget(captionLabel);
+    applyAccessibleNames();
 
     // The status bar carries port news only: it shows with the news and goes with it. A
     // return is news for a while; a port that is away stays on show until it is back.
@@ -248,7 +249,18 @@ void MainWindow::retranslateUi()
     timeLabel2->setText(tr("Time:"));
     alwaysOnTopCheck->setText(tr("Always on Top"));
     captionLabel->setText(captionText());
+    applyAccessibleNames();
     appMenu->setMeasurementRunning(isMeasuring);
+}
+
+void MainWindow::applyAccessibleNames()
+{
+    // Inside their panels the fields would otherwise all take the panel's title.
+    distanceEdit1->setAccessibleName(tr("Sensor 1 distance"));
+    timeEdit1->setAccessibleName(tr("Sensor 1 time"));
+    distanceEdit2->setAccessibleName(tr("Sensor 2 distance"));
+    timeEdit2->setAccessibleName(tr("Sensor 2 time"));
+    bannerLabel->setAccessibleName(tr("Funding banner"));
 }
 
 void MainWindow::extractFrames(ReceiveBuffer &buffer, FrameLog &rawView, Parser parser)
