@@ -1,5 +1,6 @@
 #include "app/appsettings.h"
 #include "app/startup.h"
+#include "app/windowfit.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     Startup::registerEmbeddedFont();
 
     auto window = std::make_unique<MainWindow>();
+    WindowFit::fitIntoScreen(window.get());
     window->show();
     const int exitCode = QApplication::exec();
 

@@ -5,6 +5,7 @@
 #include "app/appsettings.h"
 #include "app/languagechoice.h"
 #include "app/toolkitcatalogue.h"
+#include "app/windowfit.h"
 #include "debug/debugwindow.h"
 #include "graph/graphwindow.h"
 #include "mainwindow/dataexport.h"
@@ -320,6 +321,7 @@ void MainWindow::openStoppersWindow()
         // A window left over from before the main window was last closed is no longer fed.
         stoppersWindowOwner = std::make_unique<StoppersWindow>(this);
         stoppersWindow = stoppersWindowOwner.get();
+        WindowFit::fitIntoScreen(stoppersWindow);
     }
     stoppersWindow->show();
     stoppersWindow->raise();
@@ -413,6 +415,7 @@ void MainWindow::openDebugWindow()
         debug->setAttribute(Qt::WA_DeleteOnClose);
         connect(debug, &QObject::destroyed, this, [this] { debugWindow = nullptr; });
         debugWindow = debug;
+        WindowFit::fitIntoScreen(debug);
     }
     // A minimised window would stay out of sight however often it is raised.
     debugWindow->setWindowState(debugWindow->windowState() & ~Qt::WindowMinimized);
@@ -429,6 +432,7 @@ void MainWindow::openGraphWindow()
         graph->setAttribute(Qt::WA_DeleteOnClose);
         connect(graph, &QObject::destroyed, this, [this] { graphWindow = nullptr; });
         graphWindow = graph;
+        WindowFit::fitIntoScreen(graph);
     }
     graph->show();
     graph->raise();
