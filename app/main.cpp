@@ -1,4 +1,5 @@
 #include "app/appsettings.h"
+#include "app/commandline.h"
 #include "app/startup.h"
 #include "app/windowfit.h"
 #include "mainwindow/mainwindow.h"
@@ -7,10 +8,21 @@
 #include <QSettings>
 #include <QTranslator>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // Answered before Qt starts, so that they work without a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (const std::optional<QString> text =
+            CommandLine::answer(arguments, QStringLiteral(TAVLIN_VERSION))) {
+        std::fputs(text->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     auto application = std::make_unique<QApplication>(argc, argv);
     // Lets desktops match the windows to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TAVLIN_APP_ID));
