@@ -1,7 +1,6 @@
 #include "app/aboutusdialog.h"
 #include "debug/debugwindow.h"
 #include "graph/graphwindow.h"
-#include "stoppers/readoutdisplay.h"
 #include "testsupport.h"
 
 #include <QAbstractSlider>
