@@ -38,6 +38,7 @@ AboutUsDialog::AboutUsDialog(QWidget *parent)
     if (!image.isNull())
         banner->setPixmap(image.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     banner->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    banner->setAccessibleName(tr("Funding banner"));
     bannerRow->addWidget(banner);
 
     auto *course = new QLabel(tr("The program began as a student project in a measurement-systems "

@@ -1,15 +1,28 @@
 #include "app/appsettings.h"
+#include "app/commandline.h"
 #include "app/startup.h"
+#include "app/windowfit.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
 #include <QSettings>
 #include <QTranslator>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // Answered before Qt starts, so that they work without a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (const std::optional<QString> text =
+            CommandLine::answer(arguments, QStringLiteral(TAVLIN_VERSION))) {
+        std::fputs(text->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     auto application = std::make_unique<QApplication>(argc, argv);
     // Lets desktops match the windows to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TAVLIN_APP_ID));
@@ -20,6 +33,7 @@ int main(int argc, char *argv[])
     Startup::registerEmbeddedFont();
 
     auto window = std::make_unique<MainWindow>();
+    WindowFit::fitIntoScreen(window.get());
     window->show();
     const int exitCode = QApplication::exec();
 

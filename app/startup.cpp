@@ -10,7 +10,7 @@
 
 namespace Startup {
 
-bool installStartupTranslator(QTranslator &translator)
+bool installStartupTranslator(QTranslator &translator, const QString &toolkitFolder)
 {
     const QString code = LanguageChoice::startupLanguage(
         AppSettings::language(), QLocale::system().uiLanguages(),
@@ -20,6 +20,8 @@ bool installStartupTranslator(QTranslator &translator)
     if (code.isEmpty())
         return false;
     QCoreApplication::installTranslator(&translator);
+    // Missing, it leaves Qt's own texts in English; the program runs on.
+    ToolkitCatalogue::install(code, toolkitFolder);
     return true;
 }
 

@@ -194,7 +194,7 @@ void mirrorWidget(const char *name, bool blockLimit)
     view.setReadOnly(true);
     QTextDocument *document = view.document();
     if (blockLimit)
-        document->setMaximumBlockCount(DebugWindow::mirroredLines + 1);
+        document->setMaximumBlockCount(DebugWindow::mirroredFrames + 1);
     else
         document->setUndoRedoEnabled(false);
     view.resize(470, 420);
@@ -206,14 +206,14 @@ void mirrorWidget(const char *name, bool blockLimit)
         QTextCursor cursor(document);
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(tick);
-        const int excess = document->blockCount() - (DebugWindow::mirroredLines + 1);
+        const int excess = document->blockCount() - (DebugWindow::mirroredFrames + 1);
         if (!blockLimit && excess > 0) {
             QTextCursor top(document);
             top.setPosition(document->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
             top.removeSelectedText();
         }
     };
-    for (int k = 0; k < DebugWindow::mirroredLines / 300 + 2; ++k)
+    for (int k = 0; k < DebugWindow::mirroredFrames / 300 + 2; ++k)
         add();
     QCoreApplication::processEvents();
     std::vector<double> samples;

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -138,6 +137,7 @@ void DebugWindow::retranslateUi()
     rawDataGroup2->setTitle(tr("Raw Data - Sensor 2"));
     streamLabel1->setText(tr("Sensor 1 Data Stream"));
     streamLabel2->setText(tr("Sensor 2 Data Stream"));
+    nameGlobalTime();
 }
 
 void DebugWindow::connectMenu()
@@ -166,7 +166,17 @@ void DebugWindow::updateUIForComMode(bool useOneCom)
 
 void DebugWindow::updateGlobalTime(qint32 ms)
 {
-    globalTimeLabel->setText(SensorState::formatTime(ms));
+    const QString text = SensorState::formatTime(ms);
+    if (text == globalTimeLabel->text())
+        return;
+    globalTimeLabel->setText(text);
+    nameGlobalTime();
+}
+
+void DebugWindow::nameGlobalTime()
+{
+    // A label is read out by its name, and the time alone would not say what it is.
+    globalTimeLabel->setAccessibleName(tr("Global time: %1").arg(globalTimeLabel->text()));
 }
 
 void DebugWindow::updateDisplays()
@@ -178,32 +188,34 @@ void DebugWindow::updateDisplays()
     mirror(mainWindow->rawView2, streamView2, mirrored2);
 }
 
-void DebugWindow::mirror(const FrameLog &log, QPlainTextEdit *view, qsizetype &seen)
+void DebugWindow::mirror(const FrameLog &log, QPlainTextEdit *view, MirrorState &state)
 {
     // Only the text added since the last tick is copied: the raw views grow for as long as the
     // program runs, and copying them whole would cost more with every tick.
     const qsizetype end = log.length();
-    if (end == seen)
+    if (end == state.seen)
         return;
-    // After a long burst (or when the window opens late) only the lines the mirror would keep
-    // are taken.
-    const qsizetype from = log.tailStart(mirroredLines, seen);
-    if (from > seen)
+    // After a long burst (or when the window opens late) only the frames the mirror would
+    // keep are taken.
+    const qsizetype from = log.tailStart(mirroredFrames, state.seen);
+    if (from > state.seen) {
         view->clear();
+        state.start = from;
+    }
     QTextCursor cursor(view->document());
     cursor.movePosition(QTextCursor::End);
     // Not append(): that would start a new paragraph, adding a line the raw view lacks.
     cursor.insertText(log.textFrom(from));
-    seen = end;
-    // The oldest lines leave in one removal; the document's own block limit does the same at
-    // about twice the cost of a tick, layout included. The document's last block is the empty
-    // one after the final line feed, hence the one extra.
-    QTextDocument *document = view->document();
-    const int excess = document->blockCount() - (mirroredLines + 1);
-    if (excess > 0) {
-        QTextCursor top(document);
-        top.setPosition(document->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+    state.seen = end;
+    // The oldest frames leave in one removal. The mirror's text is the raw view's from
+    // `start` on, character for character (a line feed is one position in the document too),
+    // so a raw view position less `start` is the document's.
+    const qsizetype keep = log.tailStart(mirroredFrames, state.start);
+    if (keep > state.start) {
+        QTextCursor top(view->document());
+        top.setPosition(int(keep - state.start), QTextCursor::KeepAnchor);
         top.removeSelectedText();
+        state.start = keep;
     }
     QScrollBar *scrollBar = view->verticalScrollBar();
     scrollBar->setValue(scrollBar->maximum());

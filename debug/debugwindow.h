@@ -26,9 +26,9 @@ public:
 
     static constexpr std::chrono::milliseconds displayInterval{50};
     static constexpr std::chrono::milliseconds fakeDataInterval{100};
-    // A mirror keeps at least this many of the latest lines of its raw view; older lines
-    // leave the mirror (never the raw view).
-    static constexpr int mirroredLines = 10000;
+    // A mirror keeps this many of the latest frames of its raw view, with the empty lines
+    // between their batches; older frames leave the mirror (never the raw view).
+    static constexpr int mirroredFrames = 10000;
 
     QPointer<MainWindow> mainWindow;
     AppMenu *appMenu = nullptr;
@@ -60,17 +60,24 @@ private:
     void buildUi();
     void retranslateUi();
     void updateGlobalTime(qint32 ms);
+    void nameGlobalTime();
     void resetStopwatches();
     void connectMenu();
-    // Appends what `log` gained since `seen` to `view` and scrolls it to the bottom; nothing
-    // when it gained nothing.
-    static void mirror(const FrameLog &log, QPlainTextEdit *view, qsizetype &seen);
+    // How much of a raw view a mirror has taken, and where in the raw view the mirror's
+    // text begins.
+    struct MirrorState
+    {
+        qsizetype seen = 0;
+        qsizetype start = 0;
+    };
+    // Appends what `log` gained since the last call to `view` and scrolls it to the bottom;
+    // nothing when it gained nothing.
+    static void mirror(const FrameLog &log, QPlainTextEdit *view, MirrorState &state);
 
     QGroupBox *globalTimeGroup = nullptr;
     QGroupBox *rawDataGroup1 = nullptr;
-    // How much of each raw view the mirrors have taken.
-    qsizetype mirrored1 = 0;
-    qsizetype mirrored2 = 0;
+    MirrorState mirrored1;
+    MirrorState mirrored2;
     qint32 fakeTime = 0;
     bool fakeDataRunning = false;
 };

@@ -62,7 +62,12 @@ GraphChange GraphModel::update(const GraphInput &input)
         }
     }
 
-    change.xRange = AxisRange{xMin, xValue};
+    // Every sample so far at one time (a single one, or measuring while no frame arrives)
+    // would make an empty X range, which the chart cannot lay out: after a resize it loses its
+    // X labels and the curve until the range opens again. Such a range is as wide as the axis
+    // starts out instead.
+    const double xMax = xValue != xMin ? xValue : xMin + emptySpanWidth;
+    change.xRange = AxisRange{xMin, xMax};
     if (!fixedYRange) {
         double lo = yMin - 500.0;
         if (lo <= 0.0)

@@ -46,6 +46,9 @@ struct GraphChange
 class GraphModel
 {
 public:
+    // Milliseconds the X axis spans while every sample shown has one time.
+    static constexpr double emptySpanWidth = 1000.0;
+
     bool autoScroll = true;
     qint32 pointsLimit = 100;
     bool smoothingEnabled = false;

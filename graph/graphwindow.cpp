@@ -89,16 +89,23 @@ QCheckBox *addCheckBox(QWidget *row, const QString &text, bool checked)
     return box;
 }
 
-void addSliderAndEdit(QWidget *row, QObject *validatorParent, int minimum, int maximum, int initial,
-                      QSlider *&slider, QLineEdit *&edit)
+// The slider and the edit of a row both show its value: a screen reader calls them by the
+// row's label, which they otherwise lack.
+void addSliderAndEdit(QWidget *row, const QLabel *label, QObject *validatorParent, int minimum,
+                      int maximum, int initial, QSlider *&slider, QLineEdit *&edit)
 {
+    QString name = label->text();
+    if (name.endsWith(u':'))
+        name.chop(1);
     slider = new QSlider(Qt::Horizontal, row);
+    slider->setAccessibleName(name);
     slider->setRange(minimum, maximum);
     slider->setValue(initial);
     edit = new QLineEdit(QString::number(initial), row);
     edit->setAlignment(Qt::AlignRight);
     edit->setFixedWidth(50);
     edit->setValidator(new QIntValidator(minimum, maximum, validatorParent));
+    edit->setAccessibleName(name);
     row->layout()->addWidget(slider);
     row->layout()->addWidget(edit);
 }
@@ -305,13 +312,14 @@ bool GraphWindow::openGlAvailable()
 void GraphWindow::buildControls(QLayout *frameLayout)
 {
     QWidget *row = addRow(ui->frame, frameLayout);
-    row->layout()->addWidget(new QLabel(tr("Recording period [ms]:"), row));
-    addSliderAndEdit(row, this, 10, 1000, 100, periodSlider, periodEdit);
+    auto *periodLabel = new QLabel(tr("Recording period [ms]:"), row);
+    row->layout()->addWidget(periodLabel);
+    addSliderAndEdit(row, periodLabel, this, 10, 1000, 100, periodSlider, periodEdit);
 
     row = addRow(ui->frame, frameLayout);
     setYCheck = addCheckBox(row, tr("Set Y"), false);
     yRangeLabel = addIndentedLabel(row, tr("Y axis range:"));
-    addSliderAndEdit(row, this, 0, 10000, 100, ySlider, yEdit);
+    addSliderAndEdit(row, yRangeLabel, this, 0, 10000, 100, ySlider, yEdit);
     for (QWidget *widget : {static_cast<QWidget *>(yRangeLabel), static_cast<QWidget *>(ySlider),
                             static_cast<QWidget *>(yEdit)})
         widget->setEnabled(false);
@@ -319,12 +327,12 @@ void GraphWindow::buildControls(QLayout *frameLayout)
     row = addRow(ui->frame, frameLayout);
     autoScrollCheck = addCheckBox(row, tr("Auto-scroll X axis"), true);
     pointsLabel = addIndentedLabel(row, tr("Points limit:"));
-    addSliderAndEdit(row, this, 10, 10000, 100, pointsSlider, pointsEdit);
+    addSliderAndEdit(row, pointsLabel, this, 10, 10000, 100, pointsSlider, pointsEdit);
 
     row = addRow(ui->frame, frameLayout);
     smoothCheck = addCheckBox(row, tr("Smooth Graph"), false);
     smoothingLabel = addIndentedLabel(row, tr("Smoothing:"));
-    addSliderAndEdit(row, this, 1, 10, 5, smoothingSlider, smoothingEdit);
+    addSliderAndEdit(row, smoothingLabel, this, 1, 10, 5, smoothingSlider, smoothingEdit);
     for (QWidget *widget : {static_cast<QWidget *>(smoothingLabel),
                             static_cast<QWidget *>(smoothingSlider),
                             static_cast<QWidget *>(smoothingEdit)})
@@ -332,11 +340,12 @@ void GraphWindow::buildControls(QLayout *frameLayout)
 
     row = addRow(ui->frame, frameLayout);
     thickness1Label = addIndentedLabel(row, tr("Line thickness 1:"));
-    addSliderAndEdit(row, this, 1, 10, 3, thickness1Slider, thickness1Edit);
+    addSliderAndEdit(row, thickness1Label, this, 1, 10, 3, thickness1Slider, thickness1Edit);
 
     thickness2Row = addRow(ui->frame, frameLayout);
-    addIndentedLabel(thickness2Row, tr("Line thickness 2:"));
-    addSliderAndEdit(thickness2Row, this, 1, 10, 3, thickness2Slider, thickness2Edit);
+    const QLabel *thickness2Label = addIndentedLabel(thickness2Row, tr("Line thickness 2:"));
+    addSliderAndEdit(thickness2Row, thickness2Label, this, 1, 10, 3, thickness2Slider,
+                     thickness2Edit);
 
     row = addRow(ui->frame, frameLayout);
     relativeTimeCheck = addCheckBox(row, tr("Use Relative Time"), true);

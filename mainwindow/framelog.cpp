@@ -28,18 +28,25 @@ void FrameLog::appendBytes(const char *data, qsizetype size)
     }
 }
 
-qsizetype FrameLog::tailStart(qsizetype lineCount, qsizetype from) const
+qsizetype FrameLog::tailStart(qsizetype frameCount, qsizetype from) const
 {
     from = std::clamp<qsizetype>(from, 0, total);
-    qsizetype lineFeeds = 0;
+    if (frameCount <= 0)
+        return total;
+    qsizetype frames = 0;
+    // The character after the one looked at; the end of the text counts as a line feed.
+    char after = '\n';
     // Backwards from the end, chunk by chunk, stopping at `from`.
     for (qsizetype end = total; end > from;) {
         const qsizetype chunkStart = (end - 1) / chunkSize * chunkSize;
         const char *data = chunks[static_cast<size_t>(chunkStart / chunkSize)].constData();
         const qsizetype stop = std::max(from, chunkStart);
         for (qsizetype at = end - 1; at >= stop; --at) {
-            if (data[at - chunkStart] == '\n' && ++lineFeeds > lineCount)
+            const char c = data[at - chunkStart];
+            // A line feed followed by text begins a frame.
+            if (c == '\n' && after != '\n' && ++frames == frameCount)
                 return at + 1;
+            after = c;
         }
         end = stop;
     }

@@ -25,10 +25,11 @@ public:
     bool isEmpty() const { return total == 0; }
     // Length of the plain text in characters.
     qsizetype length() const { return total; }
-    // Where the last `lineCount` lines of the text after `from` begin: the position after the
-    // (lineCount + 1)-th line feed from the end, or `from` when the text after it holds no more
-    // than `lineCount` line feeds. Reads only the text it steps over, however long the log.
-    qsizetype tailStart(qsizetype lineCount, qsizetype from = 0) const;
+    // Where the last `frameCount` frames of the text after `from` begin: the start of the
+    // frameCount-th non-empty line from the end (the empty lines between batches are not
+    // counted), `from` when the text after it holds no more frames, the end when `frameCount`
+    // is 0. Reads only the text it steps over, however long the log.
+    qsizetype tailStart(qsizetype frameCount, qsizetype from = 0) const;
 
     QString toPlainText() const;
     // The plain text from character `position` to the end: what was added since a reader

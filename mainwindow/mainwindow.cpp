@@ -4,6 +4,8 @@
 #include "app/appmenu.h"
 #include "app/appsettings.h"
 #include "app/languagechoice.h"
+#include "app/toolkitcatalogue.h"
+#include "app/windowfit.h"
 #include "debug/debugwindow.h"
 #include "graph/graphwindow.h"
 #include "mainwindow/dataexport.h"
@@ -166,6 +168,7 @@ MainWindow::MainWindow(QWidget *parent)
     captionLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     captionLabel->setFixedHeight(captionLabel->sizeHint().height());
     mainLayout->addWidget(captionLabel);
+    applyAccessibleNames();
 
     portStatus = new PortStatus(this);
 }
@@ -220,6 +223,7 @@ bool MainWindow::switchLanguage(const QString &code)
 
     AppSettings::setLanguage(code);
     QCoreApplication::installTranslator(translator);
+    ToolkitCatalogue::install(code);
     QEvent applicationChange(QEvent::LanguageChange);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &applicationChange);
     retranslateUi();
@@ -246,7 +250,18 @@ void MainWindow::retranslateUi()
     timeLabel2->setText(tr("Time:"));
     alwaysOnTopCheck->setText(tr("Always on Top"));
     captionLabel->setText(captionText());
+    applyAccessibleNames();
     appMenu->setMeasurementRunning(isMeasuring);
+}
+
+void MainWindow::applyAccessibleNames()
+{
+    // Inside their panels the fields would otherwise all take the panel's title.
+    distanceEdit1->setAccessibleName(tr("Sensor 1 distance"));
+    timeEdit1->setAccessibleName(tr("Sensor 1 time"));
+    distanceEdit2->setAccessibleName(tr("Sensor 2 distance"));
+    timeEdit2->setAccessibleName(tr("Sensor 2 time"));
+    bannerLabel->setAccessibleName(tr("Funding banner"));
 }
 
 void MainWindow::extractFrames(ReceiveBuffer &buffer, FrameLog &rawView, Parser parser)
@@ -307,6 +322,7 @@ void MainWindow::openStoppersWindow()
         // A window left over from before the main window was last closed is no longer fed.
         stoppersWindowOwner = std::make_unique<StoppersWindow>(this);
         stoppersWindow = stoppersWindowOwner.get();
+        WindowFit::fitIntoScreen(stoppersWindow);
     }
     stoppersWindow->show();
     stoppersWindow->raise();
@@ -382,6 +398,7 @@ void MainWindow::openDebugWindow()
         debug->setAttribute(Qt::WA_DeleteOnClose);
         connect(debug, &QObject::destroyed, this, [this] { debugWindow = nullptr; });
         debugWindow = debug;
+        WindowFit::fitIntoScreen(debug);
     }
     // A minimised window would stay out of sight however often it is raised.
     debugWindow->setWindowState(debugWindow->windowState() & ~Qt::WindowMinimized);
@@ -398,6 +415,7 @@ void MainWindow::openGraphWindow()
         graph->setAttribute(Qt::WA_DeleteOnClose);
         connect(graph, &QObject::destroyed, this, [this] { graphWindow = nullptr; });
         graphWindow = graph;
+        WindowFit::fitIntoScreen(graph);
     }
     graph->show();
     graph->raise();

@@ -100,6 +100,8 @@ private:
     QGroupBox *createSensorPanel(const QString &title, QLineEdit *&distanceEdit,
                                  QLineEdit *&timeEdit, QLabel *&timeLabel);
     QString captionText() const;
+    // What a screen reader calls the fields that show readings, and the banner.
+    void applyAccessibleNames();
 
     void onDualPortToggled(int state);
     void applyPortMode(bool useOneCom);

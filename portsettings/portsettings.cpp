@@ -114,7 +114,12 @@ QWidget *PortSettings::createPage(const QString &title, PortPage &page)
         combo->addItems(items);
         if (!current.isEmpty())
             combo->setCurrentText(current);
-        grid->addWidget(new QLabel(label, widget), row, 0);
+        // A list is otherwise read out by its current entry alone: the label names it, as its
+        // name where the platform takes one and as its labelling relation (AT-SPI).
+        combo->setAccessibleName(label);
+        auto *caption = new QLabel(label, widget);
+        caption->setBuddy(combo);
+        grid->addWidget(caption, row, 0);
         grid->addWidget(combo, row, 1);
         ++row;
         return combo;
@@ -212,6 +217,8 @@ void PortSettings::updatePortInfo()
 
 void PortSettings::retranslateUi()
 {
+    // Its heading, markup and all, would make a poor name.
+    infoView->setAccessibleName(tr("Connected serial ports"));
     setWindowTitle(tr("Setup"));
     refreshButton->setText(tr("Refresh"));
     okButton->setText(tr("OK"));

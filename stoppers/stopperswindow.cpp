@@ -95,6 +95,7 @@ StoppersWindow::StoppersWindow(MainWindow *mainWindowPointer, QWidget *parent)
     stoper2Timer->setInterval(stoperTickMs);
     connect(stoper2Timer, &QTimer::timeout, this, &StoppersWindow::updateStoper2Time);
 
+    applyAccessibleNames();
     applyComMode(AppSettings::useOneCom());
 }
 
@@ -222,8 +223,26 @@ void StoppersWindow::updateStoperDisplays()
     // A text set again unchanged repaints nothing.
     stoper1Display->setText(formatStopwatch(stoper1Elapsed()));
     stoper2Display->setText(formatStopwatch(stoper2Elapsed()));
+    showDropCounts();
+}
+
+void StoppersWindow::showDropCounts()
+{
     dropCountLabel1->setText(tr("Drops: %1").arg(detector.dropCount(1)));
     dropCountLabel2->setText(tr("Drops: %1").arg(detector.dropCount(2)));
+    // A label is read out by its name, and the count alone would not say whose drops it counts.
+    dropCountLabel1->setAccessibleName(tr("Sensor 1 drops: %1").arg(detector.dropCount(1)));
+    dropCountLabel2->setAccessibleName(tr("Sensor 2 drops: %1").arg(detector.dropCount(2)));
+}
+
+void StoppersWindow::applyAccessibleNames()
+{
+    // Inside their panels these would otherwise all take the panel's title.
+    stoper1Display->setAccessibleName(tr("Sensor 1 stopwatch"));
+    stoper2Display->setAccessibleName(tr("Sensor 2 stopwatch"));
+    intervalLog1->setAccessibleName(tr("Sensor 1 drop intervals"));
+    intervalLog2->setAccessibleName(tr("Sensor 2 drop intervals"));
+    showDropCounts();
 }
 
 void StoppersWindow::startStoper1()
@@ -301,8 +320,7 @@ void StoppersWindow::changeEvent(QEvent *event)
             group->setTitle(tr("Drop Sensitivity"));
         enableSensor1Check->setText(tr("Enable Sensor 1"));
         enableSensor2Check->setText(tr("Enable Sensor 2"));
-        dropCountLabel1->setText(tr("Drops: %1").arg(detector.dropCount(1)));
-        dropCountLabel2->setText(tr("Drops: %1").arg(detector.dropCount(2)));
+        applyAccessibleNames();
         sensor2Panel->setTitle(tr("Sensor 2"));
         const QList<QGroupBox *> groups = findChildren<QGroupBox *>();
         for (QGroupBox *group : groups) {

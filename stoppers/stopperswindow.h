@@ -98,6 +98,10 @@ private Q_SLOTS:
     void updateStoper2Time();
 
 private:
+    // The drop counters' texts and what a screen reader calls them.
+    void showDropCounts();
+    // What a screen reader calls the displays, the logs and the counters.
+    void applyAccessibleNames();
     QGroupBox *createSensorPanel(const QString &title, const QString &enableText,
                                  QCheckBox *&enableCheck, QLabel *&dropCountLabel,
                                  ReadoutDisplay *&stoperDisplay, QTextEdit *&intervalLog,

@@ -1,7 +1,9 @@
 # Builds the Debian package of a build directory with CPack and checks what it holds and what it
 # depends on. Run as a CTest test:
 #   cmake -D CPACK=... -D DPKG_DEB=... -D BUILD_DIR=... -D OUT_DIR=... -D APP_ID=... -D VERSION=...
-#         -P check_debian_package.cmake
+#         [-D LINTIAN=...] -P check_debian_package.cmake
+# With LINTIAN (the path of lintian, which may be empty when it is not installed) the package
+# must also pass `lintian --pedantic` without an error or a warning.
 
 foreach(var CPACK DPKG_DEB BUILD_DIR OUT_DIR APP_ID VERSION)
     if(NOT DEFINED ${var})
@@ -29,7 +31,8 @@ endif()
 set(package "${packages}")
 message(STATUS "Package: ${package}")
 
-# Files: exactly the program, the desktop integration and the font licence; anything else
+# Files: exactly the program, its manual page, the desktop integration and the documentation
+# Debian asks for (copyright, changelog) with the font licence; anything else
 # (a library, a header, a test) would be a stray install rule.
 execute_process(COMMAND "${DPKG_DEB}" --contents "${package}"
     RESULT_VARIABLE result OUTPUT_VARIABLE listing ERROR_VARIABLE error)
@@ -50,6 +53,9 @@ set(expected_files
     /usr/bin/tavlin
     /usr/share/applications/${APP_ID}.desktop
     /usr/share/doc/tavlin/LICENSE-DejaVu.txt
+    /usr/share/doc/tavlin/changelog.gz
+    /usr/share/doc/tavlin/copyright
+    /usr/share/man/man1/tavlin.1.gz
     /usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg
     /usr/share/metainfo/${APP_ID}.metainfo.xml)
 foreach(size 16 24 32 48 64 128 256 512)
@@ -84,7 +90,8 @@ if(NOT control_Architecture STREQUAL arch)
 endif()
 
 # Depends: the Qt runtime packages behind the libraries the program links, each with a minimum
-# version, plus the platform plugins it loads at run time; no other Qt package and no
+# version, plus the platform plugins and Qt's catalogues it loads at run time; no other Qt
+# package and no
 # development package. Builds that keep every linked library (the sanitizer build does) also
 # name the OpenGL library under the OpenGL widgets; other libraries, e.g. a sanitizer's
 # runtime, come and go with the build type.
@@ -105,7 +112,7 @@ endforeach()
 list(REMOVE_ITEM qt_names libqt6opengl6)
 list(SORT qt_names)
 set(expected_qt libqt6charts6 libqt6core6 libqt6gui6 libqt6openglwidgets6 libqt6serialport6
-    libqt6widgets6 qt6-qpa-plugins)
+    libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n)
 if(NOT qt_names STREQUAL expected_qt)
     list(JOIN qt_names " " got)
     list(JOIN expected_qt " " want)
@@ -140,6 +147,24 @@ foreach(text "<id>${APP_ID}</id>" "<launchable type=\"desktop-id\">${APP_ID}.des
         fail("the AppStream description lacks ${text}")
     endif()
 endforeach()
+
+# The tags lintian finds. Informational and pedantic ones are shown; an error or a warning
+# fails. A tag kept on purpose is overridden in the package, with the reason beside it.
+if(LINTIAN)
+    execute_process(COMMAND "${LINTIAN}" --pedantic --display-info --show-overrides "${package}"
+        RESULT_VARIABLE result OUTPUT_VARIABLE findings ERROR_VARIABLE lintian_errors)
+    if(findings)
+        message(STATUS "lintian --pedantic:\n${findings}")
+    endif()
+    if(findings MATCHES "(^|\n)[EW]: ")
+        fail("lintian reports errors or warnings:\n${findings}")
+    endif()
+    if(NOT result EQUAL 0 AND NOT findings)
+        fail("lintian failed (${result}): ${lintian_errors}")
+    endif()
+else()
+    message(STATUS "lintian is not installed: the package's tags are not checked")
+endif()
 
 if(failures)
     string(REPLACE ";" "\n" text "${failures}")

@@ -75,11 +75,18 @@ QByteArray frames(int first, int count)
     return bytes;
 }
 
-// The last `n` lines of a text that ends with a line feed.
-QString lastLines(const QString &text, qsizetype n)
+// A text that ends with a line feed from the start of its n-th last frame (non-empty line)
+// on, the empty lines between batches included.
+QString lastFrames(const QString &text, qsizetype n)
 {
     const QStringList lines = text.split(QLatin1Char('\n'));
-    return lines.mid(std::max<qsizetype>(0, lines.size() - 1 - n)).join(QLatin1Char('\n'));
+    qsizetype first = lines.size() - 1;
+    for (qsizetype found = 0; first > 0 && found < n;) {
+        --first;
+        if (!lines.at(first).isEmpty())
+            ++found;
+    }
+    return lines.mid(first).join(QLatin1Char('\n'));
 }
 
 // A stoppers window fed by `w` whose drops all count: its clock moves on a second per reading.
@@ -553,43 +560,48 @@ void TestDebugWindow::mirrorFollowsRawViews()
 void TestDebugWindow::mirrorStaysBounded_data()
 {
     QTest::addColumn<int>("sensor");
-    QTest::newRow("sensor 1") << 1;
-    QTest::newRow("sensor 2") << 2;
+    QTest::addColumn<int>("framesPerRead"); // each read ends up as a batch and an empty line
+    QTest::newRow("sensor 1, one frame per read") << 1 << 1;
+    QTest::newRow("sensor 2, nine frames per read") << 2 << 9;
 }
 
-// Past the limit a mirror keeps exactly the latest lines of its raw view, whether the lines
-// come a few per tick, in one long burst, or were stored before the window opened; the raw
-// view keeps everything.
+// Past the limit a mirror keeps exactly the latest frames of its raw view, with the empty
+// lines between their batches, whether the frames come a few per tick, in one long burst, or
+// were stored before the window opened; the raw view keeps everything.
 void TestDebugWindow::mirrorStaysBounded()
 {
     QFETCH(int, sensor);
+    QFETCH(int, framesPerRead);
 
     AppSettings::setUseOneCom(false);
     MainWindow w;
     const FrameLog &raw = sensor == 1 ? w.rawView1 : w.rawView2;
-    // 9,000 lines (900 reads of 9 frames and their empty separator lines) before it opens.
     int next = 0;
-    for (int read = 0; read < 900; ++read, next += 9)
-        receive(w, sensor, frames(next, 9));
+    const auto receiveReads = [&](int frameCount) {
+        for (const int end = next + frameCount; next < end; next += framesPerRead)
+            receive(w, sensor, frames(next, std::min(framesPerRead, end - next)));
+    };
+    // 9,000 frames before it opens.
+    receiveReads(9000);
     DebugWindow debug(&w);
     QPlainTextEdit *view = sensor == 1 ? debug.streamView1 : debug.streamView2;
     debug.updateDisplays();
     QCOMPARE(view->toPlainText(), raw.toPlainText());
 
     const auto check = [&] {
-        const QString text = raw.toPlainText();
-        QCOMPARE(view->toPlainText(), lastLines(text, DebugWindow::mirroredLines));
-        QCOMPARE(view->document()->blockCount(), DebugWindow::mirroredLines + 1);
+        const QString shown = view->toPlainText();
+        QCOMPARE(shown, lastFrames(raw.toPlainText(), DebugWindow::mirroredFrames));
+        QCOMPARE(shown.count(QLatin1Char('E')), DebugWindow::mirroredFrames);
     };
-    // A few lines per tick across the limit.
-    for (int tick = 0; tick < 300; ++tick, next += 4) {
-        receive(w, sensor, frames(next, 4));
+    // A few frames per tick across the limit.
+    for (int tick = 0; tick < 300; ++tick) {
+        receiveReads(framesPerRead == 1 ? 4 : 9);
         debug.updateDisplays();
     }
     check();
     if (QTest::currentTestFailed())
         return;
-    // One burst longer than the mirror, then a few lines more on top of it.
+    // One burst longer than the mirror, then a few frames more on top of it.
     receive(w, sensor, frames(next, 25000));
     next += 25000;
     debug.updateDisplays();
@@ -611,7 +623,7 @@ void TestDebugWindow::mirrorStaysBounded()
     DebugWindow late(&w);
     late.updateDisplays();
     QPlainTextEdit *lateView = sensor == 1 ? late.streamView1 : late.streamView2;
-    QCOMPARE(lateView->toPlainText(), lastLines(all, DebugWindow::mirroredLines));
+    QCOMPARE(lateView->toPlainText(), lastFrames(all, DebugWindow::mirroredFrames));
 }
 
 void TestDebugWindow::scrollsOnlyWhenAdded()

@@ -83,57 +83,61 @@ void TestFrameLog::spansChunks()
 void TestFrameLog::tailStart_data()
 {
     QTest::addColumn<QStringList>("batches");
-    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<int>("frameCount");
     QTest::addColumn<int>("from");
-    QTest::addColumn<QString>("tail"); // textFrom(tailStart(lineCount, from))
+    QTest::addColumn<QString>("tail"); // textFrom(tailStart(frameCount, from))
 
     const QStringList three{QStringLiteral("YY1T1E\n"), QStringLiteral("YY2T2E\nYY3T3E\n")};
-    // The text is "YY1T1E\n\nYY2T2E\nYY3T3E\n": four line feeds.
+    // The text is "YY1T1E\n\nYY2T2E\nYY3T3E\n": three frames, four line feeds.
     QTest::newRow("empty log") << QStringList() << 5 << 0 << QString();
-    QTest::newRow("last line") << three << 1 << 0 << QStringLiteral("YY3T3E\n");
+    QTest::newRow("last frame") << three << 1 << 0 << QStringLiteral("YY3T3E\n");
     QTest::newRow("last two") << three << 2 << 0 << QStringLiteral("YY2T2E\nYY3T3E\n");
-    QTest::newRow("the empty line counts") << three << 3 << 0 << QStringLiteral("\nYY2T2E\nYY3T3E\n");
-    QTest::newRow("exactly all") << three << 4 << 0 << QStringLiteral("YY1T1E\n\nYY2T2E\nYY3T3E\n");
+    QTest::newRow("the empty line does not count") << three << 3 << 0
+                                                   << QStringLiteral("YY1T1E\n\nYY2T2E\nYY3T3E\n");
     QTest::newRow("more than all") << three << 100 << 0 << QStringLiteral("YY1T1E\n\nYY2T2E\nYY3T3E\n");
     QTest::newRow("none") << three << 0 << 0 << QString();
+    QTest::newRow("one frame per batch")
+        << QStringList{QStringLiteral("YY1T1E\n"), QStringLiteral("YY2T2E\n"), QStringLiteral("YY3T3E\n")}
+        << 2 << 0 << QStringLiteral("YY2T2E\n\nYY3T3E\n");
     QTest::newRow("from holds fewer") << three << 2 << 11 << QStringLiteral("T2E\nYY3T3E\n");
     QTest::newRow("from holds more") << three << 1 << 7 << QStringLiteral("YY3T3E\n");
     QTest::newRow("from at the end") << three << 3 << 22 << QString();
-    QTest::newRow("unfinished last line") << QStringList{QStringLiteral("YY1T1E\nYY2")} << 0 << 0
+    QTest::newRow("unfinished last line") << QStringList{QStringLiteral("YY1T1E\nYY2")} << 1 << 0
                                           << QStringLiteral("YY2");
 }
 
 void TestFrameLog::tailStart()
 {
     QFETCH(QStringList, batches);
-    QFETCH(int, lineCount);
+    QFETCH(int, frameCount);
     QFETCH(int, from);
     QFETCH(QString, tail);
 
     FrameLog log;
     for (const QString &batch : batches)
         log.appendBatch(batch);
-    QCOMPARE(log.textFrom(log.tailStart(lineCount, from)), tail);
+    QCOMPARE(log.textFrom(log.tailStart(frameCount, from)), tail);
 }
 
 void TestFrameLog::tailStartAcrossChunks()
 {
-    // Lines counted from the end of a log of several chunks, with the boundaries in between,
+    // Frames counted from the end of a log of several chunks, with the boundaries in between,
     // give the same tail as splitting the whole text.
     FrameLog log;
     for (int i = 0; log.length() < 3 * FrameLog::chunkSize; ++i)
         log.appendBatch(QStringLiteral("YY%1T%2E\n").arg(i).arg(i * 7));
     const QString text = log.toPlainText();
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    // The text ends with a line feed, so the split ends with an empty piece.
-    const auto lastLines = [&lines](qsizetype n) {
-        return lines.mid(lines.size() - 1 - n).join(QLatin1Char('\n'));
-    };
-    const qsizetype total = lines.size() - 1;
+    // Where each frame begins; one frame per batch, so an empty line lies between each two.
+    QList<qsizetype> frameStarts;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text.at(at) != QLatin1Char('\n') && (at == 0 || text.at(at - 1) == QLatin1Char('\n')))
+            frameStarts.append(at);
+    }
+    const qsizetype total = frameStarts.size();
     for (const qsizetype n : {qsizetype(1), qsizetype(10000), total / 2, total - 1, total}) {
         const qsizetype start = log.tailStart(n);
-        QCOMPARE(log.textFrom(start), lastLines(n));
-        QVERIFY(start == 0 || text.at(start - 1) == QLatin1Char('\n'));
+        QCOMPARE(start, frameStarts.at(total - n));
+        QCOMPARE(log.textFrom(start).count(QLatin1Char('E')), n);
     }
     // Stopped by `from` inside a chunk other than the last.
     const qsizetype from = FrameLog::chunkSize + 5;

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void yRange_data();
     void yRange();
     void fixedYRangeLeavesYAlone();
+    void xRangeNeverEmpty_data();
+    void xRangeNeverEmpty();
     void notReadingChangesNothing();
     void switchingToDualMode();
     void smoothingFromOnePoint();
@@ -213,9 +215,46 @@ void TestGraphModel::fixedYRangeLeavesYAlone()
 {
     GraphModel model;
     model.fixedYRange = true;
-    const GraphChange change = model.update(reading(10, 400));
+    model.update(reading(10, 400));
+    const GraphChange change = model.update(reading(20, 400));
     QVERIFY(change.xRange.has_value());
     QVERIFY(!change.yRange.has_value());
+}
+
+void TestGraphModel::xRangeNeverEmpty_data()
+{
+    QTest::addColumn<bool>("absolute");
+    QTest::addColumn<QList<int>>("times");
+    QTest::addColumn<AxisRange>("last");
+
+    QTest::newRow("one sample") << false << QList<int>{1000} << AxisRange{0, 1000};
+    QTest::newRow("no frame since the first, relative")
+        << false << QList<int>{1000, 1000, 1000} << AxisRange{0, 1000};
+    QTest::newRow("no frame since the first, absolute")
+        << true << QList<int>{1000, 1000, 1000} << AxisRange{1000, 2000};
+    QTest::newRow("frames again") << false << QList<int>{1000, 1000, 1050} << AxisRange{0, 50};
+    QTest::newRow("no new frame after some") << false << QList<int>{1000, 1100, 1100}
+                                             << AxisRange{0, 100};
+}
+
+// A chart cannot lay out an empty X range: while every sample has one time, the range is as
+// wide as the axis starts out.
+void TestGraphModel::xRangeNeverEmpty()
+{
+    QFETCH(bool, absolute);
+    QFETCH(QList<int>, times);
+    QFETCH(AxisRange, last);
+
+    GraphModel model;
+    model.useAbsoluteTime = absolute;
+    GraphChange change;
+    for (int t : times) {
+        change = model.update(reading(t, 400));
+        QVERIFY(change.raw1);
+        QVERIFY(change.xRange.has_value());
+        QVERIFY(change.xRange->min < change.xRange->max);
+    }
+    QCOMPARE(*change.xRange, last);
 }
 
 void TestGraphModel::notReadingChangesNothing()

@@ -329,6 +329,7 @@ private Q_SLOTS:
     void bandFollowsTheControls();
     void timeGoingBackIsDrawnThinned();
     void stoppedReadingKeepsPicture();
+    void resizeWithoutFramesKeepsLayout();
     void startStopRunsMainToggle();
     void clearGraph_data();
     void clearGraph();
@@ -641,9 +642,9 @@ void TestGraphWindow::firstTickAlone()
     f.tick(4000, 700);
     QCOMPARE(f.graph->series1->points(), (QList<QPointF>{{0, 700}}));
     QCOMPARE(f.graph->plot.timeOffset, qint64(4000));
-    // A single sample spans no time yet; the chart still draws.
+    // A single sample spans no time yet; the axis spans the first second from it.
     QCOMPARE(f.graph->axisX->min(), 0.0);
-    QCOMPARE(f.graph->axisX->max(), 0.0);
+    QCOMPARE(f.graph->axisX->max(), 1000.0);
     QCOMPARE(f.graph->axisY->min(), 200.0);
     QCOMPARE(f.graph->axisY->max(), 1200.0);
     const QImage image = f.graph->chartView->grab().toImage();
@@ -1214,6 +1215,35 @@ void TestGraphWindow::stoppedReadingKeepsPicture()
     // The running timer does the same as a direct call.
     w.updateTimer->start(std::chrono::milliseconds(10));
     QTRY_VERIFY(w.series1->count() >= 5);
+}
+
+// Measuring while no frame arrives plots every sample at one time. The chart is laid out
+// afresh when the window is resized: its X axis keeps a range it can draw, with its labels.
+void TestGraphWindow::resizeWithoutFramesKeepsLayout()
+{
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (int tick = 0; tick < 3; ++tick)
+        f.tick(1000, 500);
+    QVERIFY(w.axisX->min() < w.axisX->max());
+
+    w.resize(500, 500);
+    QTRY_VERIFY(w.chart->plotArea().width() < 400);
+    f.tick(1000, 500);
+    QVERIFY(w.axisX->min() < w.axisX->max());
+
+    // The X axis labels sit just under the plot: dark text where an axis that could not be
+    // laid out leaves only the light grid lines.
+    const QImage picture = chartPicture(w);
+    const QRect area = w.chart->plotArea().toAlignedRect();
+    int dark = 0;
+    for (int y = area.bottom() + 4; y < std::min(area.bottom() + 20, picture.height()); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            dark += qGray(picture.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
 }
 
 void TestGraphWindow::startStopRunsMainToggle()

@@ -1,4 +1,5 @@
 #include "app/appsettings.h"
+#include "debug/debugwindow.h"
 #include "mainwindow/batchqueue.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/portrecovery.h"
@@ -570,11 +571,15 @@ void TestSerialAcquisition::deviceLoss_data()
     QTest::addColumn<bool>("dual");
     QTest::addColumn<int>("lostPort");
     QTest::addColumn<bool>("beforeConnect");
+    // The debug window's simulated feed was started and stopped during the measurement,
+    // which leaves isReading false while the ports read on.
+    QTest::addColumn<bool>("feedSwitchedOff");
 
-    QTest::newRow("single, port 1") << false << 1 << false;
-    QTest::newRow("dual, port 2 lost while port 1 reads on") << true << 2 << false;
-    QTest::newRow("dual, port 1 lost") << true << 1 << false;
-    QTest::newRow("lost before the reading is connected") << false << 1 << true;
+    QTest::newRow("single, port 1") << false << 1 << false << false;
+    QTest::newRow("dual, port 2 lost while port 1 reads on") << true << 2 << false << false;
+    QTest::newRow("dual, port 1 lost") << true << 1 << false << false;
+    QTest::newRow("lost before the reading is connected") << false << 1 << true << false;
+    QTest::newRow("after the simulated feed was switched off") << false << 1 << false << true;
 }
 
 // The device behind a port goes away while it is read (its pty master is closed), then comes
@@ -584,6 +589,7 @@ void TestSerialAcquisition::deviceLoss()
     QFETCH(bool, dual);
     QFETCH(int, lostPort);
     QFETCH(bool, beforeConnect);
+    QFETCH(bool, feedSwitchedOff);
 
     AppSettings::setUseOneCom(!dual);
     QTemporaryDir links;
@@ -610,6 +616,12 @@ void TestSerialAcquisition::deviceLoss()
 
     w.startStopButton->click();
     QVERIFY(w.isMeasuring);
+    if (feedSwitchedOff) {
+        DebugWindow debug(&w);
+        debug.fakeDataButton->click();
+        debug.fakeDataButton->click();
+        QVERIFY(!w.isReading);
+    }
     QSerialPort *port = lostPort == 1 ? w.serialPort1 : w.serialPort2;
     QVERIFY(port);
     PortRecovery *recovery = inspect(port).recovery;
@@ -649,7 +661,7 @@ void TestSerialAcquisition::deviceLoss()
     QVERIFY2(lostText.startsWith(QStringLiteral("Port %1 lost: ").arg(lostPort)), qPrintable(lostText));
     QVERIFY2(lostText.endsWith(QStringLiteral(" – reconnecting…")), qPrintable(lostText));
     QVERIFY(w.isMeasuring);
-    QVERIFY(w.isReading);
+    QCOMPARE(w.isReading, !feedSwitchedOff);
     QCOMPARE(w.startStopButton->text(), QStringLiteral("Stop"));
     QTRY_COMPARE(lostDistance->text(), QStringLiteral("500"));
     QCOMPARE(lostLog.toPlainText(), QStringLiteral("YY500T1000E\n"));

@@ -5,18 +5,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <memory>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -80,12 +84,43 @@ struct ChildResult
     QString outcome; // "written" or "failed: <reason>"
 };
 
-// Runs the writer in a child process: as an unprivileged user if we are root, and with the
-// given file size cap (0: none).
-ChildResult writeInChild(const QString &path, const QString &text, int repeat, rlim_t sizeCap)
+// Why the unprivileged user cannot reach `path` (a folder on the way to it that the user may
+// not enter, or a file system that runs no programs when `runs`), or an empty string when it
+// can. Root passes every folder; the child, once it has dropped to that user, does not.
+QString unreachableReason(const QString &path, bool runs)
+{
+    const QStringList parts =
+        QDir::cleanPath(QFileInfo(path).absolutePath()).split(u'/', Qt::SkipEmptyParts);
+    QString folder = QStringLiteral("/");
+    for (qsizetype i = 0; i <= parts.size(); ++i) {
+        if (i > 0)
+            folder += (i > 1 ? QStringLiteral("/") : QString()) + parts.at(i - 1);
+        struct stat info {};
+        if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+            return QStringLiteral("%1 cannot be examined").arg(folder);
+        const mode_t enter = info.st_uid == unprivilegedId   ? S_IXUSR
+                             : info.st_gid == unprivilegedId ? S_IXGRP
+                                                             : S_IXOTH;
+        if ((info.st_mode & enter) == 0)
+            return QStringLiteral("uid %1 may not enter %2 (mode %3)")
+                .arg(unprivilegedId)
+                .arg(folder)
+                .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    }
+    struct statvfs fileSystem {};
+    if (runs && ::statvfs(QFile::encodeName(folder).constData(), &fileSystem) == 0
+        && (fileSystem.f_flag & ST_NOEXEC) != 0)
+        return QStringLiteral("%1 lies on a file system mounted noexec").arg(folder);
+    return QString();
+}
+
+// Runs the writer `program` in a child process: as an unprivileged user if we are root, and
+// with the given file size cap (0: none).
+ChildResult writeInChild(const QString &program, const QString &path, const QString &text,
+                         int repeat, rlim_t sizeCap)
 {
     QProcess child;
-    child.setProgram(QStringLiteral(TEXTFILEWRITER_CHILD));
+    child.setProgram(program);
     child.setArguments({path, text, QString::number(repeat)});
     child.setChildProcessModifier([sizeCap] {
         // Runs between fork and exec: system calls only. A failure ends the child with a
@@ -120,6 +155,7 @@ class TestTextFileWriter : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void writes_data();
     void writes();
     void writesInPieces_data();
@@ -130,7 +166,36 @@ private Q_SLOTS:
     void fullFileSystemLeavesFileAlone();
     void folderWithoutWriteAccess_data();
     void folderWithoutWriteAccess();
+
+private:
+#ifdef Q_OS_UNIX
+    // The writer the child runs. As root, a copy in a temporary folder of its own that the
+    // unprivileged user may enter: the build tree may lie where only its owner can (a
+    // checkout in a home folder of mode 0700).
+    QString childProgram = QStringLiteral(TEXTFILEWRITER_CHILD);
+    std::unique_ptr<QTemporaryDir> childFolder;
+    // Why the child cannot run as the unprivileged user; empty when it can.
+    QString childUnreachable;
+#endif
 };
+
+void TestTextFileWriter::initTestCase()
+{
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0)
+        return;
+    childFolder = std::make_unique<QTemporaryDir>();
+    QVERIFY(childFolder->isValid());
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                    | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                    | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(childFolder->path(), open));
+    childProgram = childFolder->filePath(QStringLiteral("textfilewriterchild"));
+    QVERIFY(QFile::copy(QStringLiteral(TEXTFILEWRITER_CHILD), childProgram));
+    QVERIFY(QFile::setPermissions(childProgram, open));
+    childUnreachable = unreachableReason(childProgram, true);
+#endif
+}
 
 void TestTextFileWriter::writes_data()
 {
@@ -318,9 +383,20 @@ void TestTextFileWriter::folderWithoutWriteAccess()
     QFETCH(QString, outcome);
     QFETCH(QByteArray, afterwards);
 
+    if (!childUnreachable.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("the writer cannot run as an unprivileged user: %1; "
+                                        "point TMPDIR to a folder that user may enter")
+                             .arg(childUnreachable)));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("out.csv"));
+    if (::geteuid() == 0) {
+        const QString unreachable = unreachableReason(dir.path(), false);
+        if (!unreachable.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("the unprivileged user cannot reach the test folder: "
+                                            "%1; point TMPDIR to a folder that user may enter")
+                                 .arg(unreachable)));
+    }
     if (!existing.isEmpty()) {
         writeRaw(path, existing);
         const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
@@ -335,7 +411,7 @@ void TestTextFileWriter::folderWithoutWriteAccess()
         QFile::setPermissions(dir.path(), enter | QFile::WriteOwner);
     });
 
-    const ChildResult child = writeInChild(path, QStringLiteral("0812,01:05,432,65432\n"), 10,
+    const ChildResult child = writeInChild(childProgram, path, QStringLiteral("0812,01:05,432,65432\n"), 10,
                                            rlim_t(sizeCap));
     QVERIFY2(child.started, "the writer process did not run to its end");
     if (::geteuid() == 0)

@@ -134,6 +134,17 @@ void TestTranslations::catalogues_data()
         "Program powstał jako projekt studencki w ramach kursu systemów pomiarowych, realizowanego pod "
         "opieką naukową.");
     row("MainWindow", "Supported by research funding", "", "Supported by research funding");
+    // Accessible names.
+    row("MainWindow", "Sensor 1 distance", "Sensor 1 distance", "Czujnik 1: odległość");
+    row("MainWindow", "Sensor 2 time", "Sensor 2 time", "Czujnik 2: czas");
+    row("MainWindow", "Funding banner", "Funding banner", "Baner finansowania");
+    row("AboutUsDialog", "Funding banner", "Funding banner", "Baner finansowania");
+    row("StoppersWindow", "Sensor 1 drops: %1", "Sensor 1 drops: %1", "Czujnik 1, spadki: %1");
+    row("StoppersWindow", "Sensor 2 stopwatch", "Sensor 2 stopwatch", "Czujnik 2: stoper");
+    row("StoppersWindow", "Sensor 1 drop intervals", "Sensor 1 drop intervals",
+        "Czujnik 1: czas pomiędzy spadkami");
+    row("DebugWindow", "Global time: %1", "Global time: %1", "Globalny czas: %1");
+    row("PortSettings", "Connected serial ports", "Connected serial ports", "Podłączone porty szeregowe");
 }
 
 void TestTranslations::catalogues()

@@ -25,6 +25,10 @@
         <source>The program began as a student project in a measurement-systems course, carried out under academic supervision.</source>
         <translation>The program began as a student project in a measurement-systems course, carried out under academic supervision.</translation>
     </message>
+    <message>
+        <source>Funding banner</source>
+        <translation>Funding banner</translation>
+    </message>
 </context>
 <context>
     <name>AppMenu</name>
@@ -118,6 +122,10 @@
     <message>
         <source>Sensor 2 Data Stream</source>
         <translation>Sensor 2 Data Stream</translation>
+    </message>
+    <message>
+        <source>Global time: %1</source>
+        <translation>Global time: %1</translation>
     </message>
 </context>
 <context>
@@ -277,6 +285,26 @@
         <source>Port %1 reconnected</source>
         <translation>Port %1 reconnected</translation>
     </message>
+    <message>
+        <source>Sensor 1 distance</source>
+        <translation>Sensor 1 distance</translation>
+    </message>
+    <message>
+        <source>Sensor 1 time</source>
+        <translation>Sensor 1 time</translation>
+    </message>
+    <message>
+        <source>Sensor 2 distance</source>
+        <translation>Sensor 2 distance</translation>
+    </message>
+    <message>
+        <source>Sensor 2 time</source>
+        <translation>Sensor 2 time</translation>
+    </message>
+    <message>
+        <source>Funding banner</source>
+        <translation>Funding banner</translation>
+    </message>
 </context>
 <context>
     <name>PortSettings</name>
@@ -368,6 +396,10 @@
         <source>N/A</source>
         <translation>N/A</translation>
     </message>
+    <message>
+        <source>Connected serial ports</source>
+        <translation>Connected serial ports</translation>
+    </message>
 </context>
 <context>
     <name>StoppersWindow</name>
@@ -406,6 +438,30 @@
 Do you want to replace it?</source>
         <translation>The file %1 already exists.
 Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>Sensor 1 drops: %1</source>
+        <translation>Sensor 1 drops: %1</translation>
+    </message>
+    <message>
+        <source>Sensor 2 drops: %1</source>
+        <translation>Sensor 2 drops: %1</translation>
+    </message>
+    <message>
+        <source>Sensor 1 stopwatch</source>
+        <translation>Sensor 1 stopwatch</translation>
+    </message>
+    <message>
+        <source>Sensor 2 stopwatch</source>
+        <translation>Sensor 2 stopwatch</translation>
+    </message>
+    <message>
+        <source>Sensor 1 drop intervals</source>
+        <translation>Sensor 1 drop intervals</translation>
+    </message>
+    <message>
+        <source>Sensor 2 drop intervals</source>
+        <translation>Sensor 2 drop intervals</translation>
     </message>
 </context>
 </TS>

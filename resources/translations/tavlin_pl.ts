@@ -25,6 +25,10 @@
         <source>The program began as a student project in a measurement-systems course, carried out under academic supervision.</source>
         <translation>Program powstał jako projekt studencki w ramach kursu systemów pomiarowych, realizowanego pod opieką naukową.</translation>
     </message>
+    <message>
+        <source>Funding banner</source>
+        <translation>Baner finansowania</translation>
+    </message>
 </context>
 <context>
     <name>AppMenu</name>
@@ -118,6 +122,10 @@
     <message>
         <source>Sensor 2 Data Stream</source>
         <translation>Strumień Danych Czujnika 2</translation>
+    </message>
+    <message>
+        <source>Global time: %1</source>
+        <translation>Globalny czas: %1</translation>
     </message>
 </context>
 <context>
@@ -289,6 +297,26 @@
         <source>Port %1 reconnected</source>
         <translation>Ponownie połączono port %1</translation>
     </message>
+    <message>
+        <source>Sensor 1 distance</source>
+        <translation>Czujnik 1: odległość</translation>
+    </message>
+    <message>
+        <source>Sensor 1 time</source>
+        <translation>Czujnik 1: czas</translation>
+    </message>
+    <message>
+        <source>Sensor 2 distance</source>
+        <translation>Czujnik 2: odległość</translation>
+    </message>
+    <message>
+        <source>Sensor 2 time</source>
+        <translation>Czujnik 2: czas</translation>
+    </message>
+    <message>
+        <source>Funding banner</source>
+        <translation>Baner finansowania</translation>
+    </message>
 </context>
 <context>
     <name>PortSettings</name>
@@ -380,6 +408,10 @@
         <source>N/A</source>
         <translation>Brak danych</translation>
     </message>
+    <message>
+        <source>Connected serial ports</source>
+        <translation>Podłączone porty szeregowe</translation>
+    </message>
 </context>
 <context>
     <name>StoppersWindow</name>
@@ -446,6 +478,30 @@
 Do you want to replace it?</source>
         <translation>Plik %1 już istnieje.
 Czy chcesz go zastąpić?</translation>
+    </message>
+    <message>
+        <source>Sensor 1 drops: %1</source>
+        <translation>Czujnik 1, spadki: %1</translation>
+    </message>
+    <message>
+        <source>Sensor 2 drops: %1</source>
+        <translation>Czujnik 2, spadki: %1</translation>
+    </message>
+    <message>
+        <source>Sensor 1 stopwatch</source>
+        <translation>Czujnik 1: stoper</translation>
+    </message>
+    <message>
+        <source>Sensor 2 stopwatch</source>
+        <translation>Czujnik 2: stoper</translation>
+    </message>
+    <message>
+        <source>Sensor 1 drop intervals</source>
+        <translation>Czujnik 1: czas pomiędzy spadkami</translation>
+    </message>
+    <message>
+        <source>Sensor 2 drop intervals</source>
+        <translation>Czujnik 2: czas pomiędzy spadkami</translation>
     </message>
 </context>
 </TS>
