@@ -3,8 +3,7 @@
 #include "app/aboutusdialog.h"
 #include "app/appmenu.h"
 #include "app/appsettings.h"
-#include "app/languagechoice.h"
-#include "app/toolkitcatalogue.h"
+#include "app/languageswitch.h"
 #include "app/windowfit.h"
 #include "debug/debugwindow.h"
 #include "graph/graphwindow.h"
@@ -17,7 +16,6 @@
 #include "readout/readoutdisplay.h"
 #include "stoppers/stopperswindow.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDebug>
@@ -31,8 +29,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
-#include <QTimer>
-#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -40,9 +36,6 @@
 #include <utility>
 
 namespace {
-
-// Process-wide: replaced by every switch, owned by the main window it was created for.
-QPointer<QTranslator> runtimeTranslatorInstance;
 
 QCheckBox *createCheckBox(const QString &text, const char *name)
 {
@@ -205,33 +198,15 @@ QString MainWindow::captionText() const
 
 QTranslator *MainWindow::runtimeTranslator()
 {
-    return runtimeTranslatorInstance.data();
+    return LanguageSwitch::current();
 }
 
 bool MainWindow::switchLanguage(const QString &code)
 {
-    if (runtimeTranslatorInstance) {
-        QCoreApplication::removeTranslator(runtimeTranslatorInstance);
-        delete runtimeTranslatorInstance.data();
-    }
-    auto *translator = new QTranslator(this);
-    runtimeTranslatorInstance = translator;
-    if (!translator->load(LanguageChoice::cataloguePath(code))) {
-        delete translator;
+    if (!LanguageSwitch::install(code, this))
         return false;
-    }
-
-    AppSettings::setLanguage(code);
-    QCoreApplication::installTranslator(translator);
-    ToolkitCatalogue::install(code);
-    QEvent applicationChange(QEvent::LanguageChange);
-    QCoreApplication::sendEvent(QCoreApplication::instance(), &applicationChange);
     retranslateUi();
-    const QWidgetList widgets = QApplication::allWidgets();
-    for (QWidget *widget : widgets) {
-        QEvent widgetChange(QEvent::LanguageChange);
-        QCoreApplication::sendEvent(widget, &widgetChange);
-    }
+    LanguageSwitch::tellWidgets();
     return true;
 }
 
