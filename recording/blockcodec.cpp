@@ -1,5 +1,7 @@
 #include "recording/blockcodec.h"
 
+#include "recording/blockheader.h"
+#include "recording/crc32c.h"
 #include "recording/varint.h"
 
 #include <QtEndian>
@@ -136,6 +138,18 @@ qsizetype BlockCodec::rawSize() const
 {
     return batches.size() + shapes.size() + zeros.size() + distances.size() + times.size()
            + arrivalSteps.size() + literals.size() + 7 * 5;
+}
+
+QByteArray BlockCodec::Payload::block(int port, quint32 sequence) const
+{
+    BlockHeader header;
+    header.port = quint8(port);
+    header.sequence = sequence;
+    header.frames = lines;
+    header.rawSize = rawSize;
+    header.storedSize = quint32(stored.size());
+    header.payloadCrc = Crc32c::compute(stored.constData(), std::size_t(stored.size()));
+    return header.encode() + stored;
 }
 
 BlockCodec::Payload BlockCodec::take()

@@ -62,6 +62,9 @@ public:
         QByteArray stored;
         quint32 rawSize = 0;
         quint32 lines = 0;
+
+        // The block as it goes into the file: its header, then the stored bytes.
+        QByteArray block(int port, quint32 sequence) const;
     };
     // The compressed payload of the batches added so far; the codec starts afresh. An empty
     // `stored` means that zstd failed.

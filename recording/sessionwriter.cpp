@@ -198,14 +198,7 @@ bool SessionWriter::writeBlock(QFile &file, BlockCodec &codec, int port)
         fail(tr("Cannot compress the recording"));
         return false;
     }
-    BlockHeader header;
-    header.port = quint8(port);
-    header.sequence = sequence;
-    header.frames = payload.lines;
-    header.rawSize = payload.rawSize;
-    header.storedSize = quint32(payload.stored.size());
-    header.payloadCrc = Crc32c::compute(payload.stored.constData(), std::size_t(payload.stored.size()));
-    if (!writeAll(file, header.encode() + payload.stored))
+    if (!writeAll(file, payload.block(port, sequence)))
         return false;
     ++sequence;
     written += payload.lines;
