@@ -34,9 +34,11 @@ inline std::uint64_t unzigzag(std::uint64_t value)
 class Cursor
 {
 public:
+    // A null `data` with a size stands for bytes that were not there: nothing can be read.
     Cursor(const char *data, qsizetype size)
         : at(reinterpret_cast<const unsigned char *>(data))
-        , end(at + size)
+        , end(data ? at + size : at)
+        , valid(data || size == 0)
     {
     }
 
@@ -75,7 +77,7 @@ public:
 private:
     const unsigned char *at;
     const unsigned char *end;
-    bool valid = true;
+    bool valid;
 };
 
 } // namespace Varint
