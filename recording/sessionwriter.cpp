@@ -62,14 +62,18 @@ bool SessionWriter::append(int port, const QString &text, std::vector<Stamp> arr
             return false;
         queuedText += text.size();
         if (queuedText > maxQueuedText) {
+            // The file would have a gap: it is left without its end, as a crash leaves it.
             queue.clear();
             queuedText = 0;
+            finishRequested = true;
+            abandoned = true;
             fellBehind = true;
         } else {
             queue.push_back({port, text, std::move(arrivals)});
         }
     }
     if (fellBehind) {
+        wake.notify_one();
         fail(tr("Writing to the disk fell behind"));
         return false;
     }
@@ -223,6 +227,7 @@ void SessionWriter::run()
             taken.swap(queue);
             queuedText = 0;
             finishing = finishRequested;
+            ok = !abandoned;
         }
         for (const Pending &batch : taken) {
             BlockCodec &codec = codecs[batch.port];

@@ -93,6 +93,7 @@ private:
     std::vector<Pending> queue;
     qsizetype queuedText = 0;
     bool finishRequested = false;
+    bool abandoned = false;
     std::atomic<bool> recording{true};
     std::atomic<bool> failureReported{false};
     std::atomic<qint64> synced{0};

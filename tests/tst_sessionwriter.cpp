@@ -62,6 +62,7 @@ private Q_SLOTS:
     void failure_data();
     void failure();
     void folderWithoutWriteAccess();
+    void fallingBehind();
     void killedWhileRecording();
 };
 
@@ -193,6 +194,44 @@ void TestSessionWriter::folderWithoutWriteAccess()
 #else
     QSKIP("Folder permissions that refuse new files are a Unix facility here");
 #endif
+}
+
+void TestSessionWriter::fallingBehind()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("s.tvsession"));
+    SensorStream stream;
+    std::vector<RecordedBatch> kept;
+    {
+        SessionWriter writer(path);
+        QSignalSpy failed(&writer, &SessionWriter::failed);
+        for (int i = 0; i < 20; ++i) {
+            kept.push_back(stream.next());
+            QVERIFY(writer.append(1, kept.back().text, kept.back().arrivals));
+        }
+        QTRY_COMPARE(writer.syncedFrames(), qint64(stream.frameCount()));
+        // More than the thread may have waiting at once: the disk is taken not to keep up.
+        const QString flood(SessionWriter::maxQueuedText + 1, u'x');
+        QVERIFY(!writer.append(1, flood, {}));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!failed.at(0).at(0).toString().isEmpty());
+        QVERIFY(!writer.isRecording());
+        QVERIFY(!writer.append(1, kept.back().text, kept.back().arrivals));
+    }
+    // What was synced stays; the file is not ended, so that it is not taken for a whole one.
+    SessionReader reader(path);
+    std::size_t i = 0;
+    bool same = true;
+    QCOMPARE(reader.read([&](const RecordedBatch &batch) {
+        same = same && i < kept.size() && batch.text == kept[i].text;
+        ++i;
+        return true;
+    }),
+             SessionReader::Status::Ok);
+    QVERIFY(same);
+    QCOMPARE(i, kept.size());
+    QVERIFY(!reader.endedCleanly());
 }
 
 void TestSessionWriter::killedWhileRecording()
