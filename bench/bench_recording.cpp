@@ -15,28 +15,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
 
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#endif
 
 namespace {
 
 using namespace BenchSupport;
 
-// CPU seconds of the whole process.
+// CPU seconds of the whole process, all threads.
 double processCpuSeconds()
 {
-#ifdef Q_OS_LINUX
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-#else
-    return std::nan("");
-#endif
+    return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 struct Run

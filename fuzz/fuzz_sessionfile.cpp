@@ -13,6 +13,7 @@
 #include "recording/crc32c.h"
 #include "recording/sessionreader.h"
 #include "tests/sessionfilebuilder.h"
+#include "tests/sessionreadback.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -40,26 +41,9 @@ bool sameBatch(const RecordedBatch &a, const RecordedBatch &b)
     return a.port == b.port && a.text == b.text && a.arrivals == b.arrivals;
 }
 
-struct Outcome
+SessionReadBack readAll(const QByteArray &bytes)
 {
-    SessionReader::Status status = SessionReader::Status::Ok;
-    std::vector<RecordedBatch> batches;
-    qint64 frames = 0;
-    qint64 countedFrames = 0;
-};
-
-Outcome readAll(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    SessionReader reader(&buffer);
-    Outcome outcome;
-    outcome.status = reader.read([&outcome](const RecordedBatch &batch) {
-        outcome.batches.push_back(batch);
-        return true;
-    });
-    outcome.frames = reader.frames();
+    const SessionReadBack outcome(bytes);
 
     qint64 lines = 0;
     for (const RecordedBatch &batch : outcome.batches) {
@@ -71,7 +55,7 @@ Outcome readAll(const QByteArray &bytes)
     }
     require(lines == outcome.frames, "the frame count is the lines handed on");
     qint64 after = SessionHeader::size;
-    const std::vector<SessionReader::Damage> &damage = reader.damage();
+    const std::vector<SessionReader::Damage> &damage = outcome.damage;
     for (std::size_t i = 0; i < damage.size(); ++i) {
         require(damage[i].offset >= after && damage[i].size > 0, "damage in order");
         after = damage[i].offset + damage[i].size;
@@ -79,15 +63,16 @@ Outcome readAll(const QByteArray &bytes)
         require(damage[i].kind == SessionReader::Damage::Kind::CorruptBlock || i + 1 == damage.size(),
                 "only the last stretch is a torn tail");
     }
-    require(reader.soundEnd() <= bytes.size(), "sound end within the file");
+    require(outcome.soundEnd <= bytes.size(), "sound end within the file");
 
     // Counting by checksums alone skips decompression, so it may count a block that does not
     // decode, never miss one that does.
-    buffer.seek(0);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
     SessionReader counter(&buffer);
     require(counter.read() == outcome.status, "the same status when counting");
-    outcome.countedFrames = counter.frames();
-    require(outcome.countedFrames >= outcome.frames, "counting finds every sound block");
+    require(counter.frames() >= outcome.frames, "counting finds every sound block");
     return outcome;
 }
 
@@ -113,7 +98,7 @@ void payload(FuzzedDataProvider &input)
 
     SessionFileBuilder file;
     file.bytes += block.block(port, 0);
-    const Outcome outcome = readAll(file.bytes);
+    const SessionReadBack outcome = readAll(file.bytes);
     if (outcome.batches.empty())
         return;
     require(outcome.frames == qint64(lines), "a decoded block has its lines");
@@ -163,7 +148,7 @@ void damagedFile(FuzzedDataProvider &input)
             bytes[at] = char(input.ConsumeIntegral<quint8>());
     }
 
-    const Outcome outcome = readAll(bytes);
+    const SessionReadBack outcome = readAll(bytes);
     std::size_t next = 0;
     for (const RecordedBatch &batch : outcome.batches) {
         while (next < file.batches.size() && !sameBatch(file.batches[next], batch))

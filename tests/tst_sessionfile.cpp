@@ -5,8 +5,8 @@
 #include "recording/sessionwriter.h"
 #include "sensorstream.h"
 #include "sessionfilebuilder.h"
+#include "sessionreadback.h"
 
-#include <QBuffer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,32 +40,6 @@ std::vector<RecordedBatch> sensorBatches(int port, int count, quint32 seed = 1)
     for (int i = 0; i < count; ++i)
         batches.push_back(stream.next());
     return batches;
-}
-
-struct ReadBack
-{
-    SessionReader::Status status = SessionReader::Status::Ok;
-    std::vector<RecordedBatch> batches;
-    std::vector<SessionReader::Damage> damage;
-    qint64 frames = 0;
-    bool ended = false;
-};
-
-ReadBack readBack(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    SessionReader reader(&buffer);
-    ReadBack result;
-    result.status = reader.read([&result](const RecordedBatch &batch) {
-        result.batches.push_back(batch);
-        return true;
-    });
-    result.damage = reader.damage();
-    result.frames = reader.frames();
-    result.ended = reader.endedCleanly();
-    return result;
 }
 
 // Port, text and arrival stamps of every batch, in order; the stamps a writer was given
@@ -208,7 +182,7 @@ void TestSessionFile::sensorTimes()
     SessionFileBuilder file;
     file.addBlock({batchOf(1, QStringLiteral("YY0812T0065432E\nnoise\nYY1T18446744073709551615E\nYY1T7E"),
                            {at(1), at(2), at(3), at(4)})});
-    const ReadBack back = readBack(file.bytes);
+    const SessionReadBack back(file.bytes);
     QCOMPARE(back.batches.size(), std::size_t(1));
     QCOMPARE(back.batches[0].sensorTimesMs, (std::vector<qint64>{65432, -1, -1, 7}));
 }
@@ -248,7 +222,7 @@ void TestSessionFile::bytesPerFrame()
                 static_cast<long long>(file.bytes.size()), perFrame);
     QVERIFY2(perFrame <= 3.0, qPrintable(QString::number(perFrame)));
     // And it is all there.
-    const ReadBack back = readBack(file.bytes);
+    const SessionReadBack back(file.bytes);
     QCOMPARE(back.frames, qint64(file.frames));
     compareBatches(back.batches, file.batches);
 }
@@ -280,7 +254,7 @@ void TestSessionFile::tornTail()
         QByteArray bytes = file.bytes.left(cut);
         if (zeroFilled)
             bytes.append(QByteArray(file.bytes.size() - cut, '\0'));
-        const ReadBack back = readBack(bytes);
+        const SessionReadBack back(bytes);
         QCOMPARE(back.status, SessionReader::Status::Ok);
         compareBatches(back.batches, whole);
         QCOMPARE(back.frames, wholeFrames);
@@ -332,7 +306,7 @@ void TestSessionFile::corruptBlockInTheMiddle()
     const qsizetype size = file.blockSize(1);
     file.bytes.replace(offset >= 0 ? start + offset : start + size + offset, bytes.size(), bytes);
 
-    const ReadBack back = readBack(file.bytes);
+    const SessionReadBack back(file.bytes);
     QCOMPARE(back.status, SessionReader::Status::Ok);
     compareBatches(back.batches, expected);
     QCOMPARE(back.ended, endMarked);
@@ -388,7 +362,7 @@ void TestSessionFile::notReadAsFrames()
     QFETCH(SessionReader::Status, status);
     QFETCH(qint64, damagedAt);
 
-    const ReadBack back = readBack(bytes);
+    const SessionReadBack back(bytes);
     QCOMPARE(back.status, status);
     QVERIFY(back.batches.empty());
     QCOMPARE(back.frames, qint64(0));
