@@ -61,6 +61,7 @@ Run record(const QString &path, int ratePerPort, qint64 framesPerPort)
         QObject::connect(
             writer.get(), &SessionWriter::failed, qApp, [&failure](const QString &reason) { failure = reason; },
             Qt::DirectConnection);
+        writer->start();
         clock.start();
         bool more = true;
         while (more) {

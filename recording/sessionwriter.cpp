@@ -36,7 +36,12 @@ SessionWriter::SessionWriter(const QString &path, QObject *parent)
     : QObject(parent)
     , sessionPath(path)
 {
-    thread = std::thread([this] { run(); });
+}
+
+void SessionWriter::start()
+{
+    if (!thread.joinable())
+        thread = std::thread([this] { run(); });
 }
 
 SessionWriter::~SessionWriter()

@@ -45,13 +45,16 @@ public:
     // Text (UTF-16 units) waiting for the thread beyond which the disk is taken not to keep up.
     static constexpr qsizetype maxQueuedText = 32 * 1024 * 1024;
 
-    // Starts recording into a new file at `path`, which must not exist yet; its folder must.
+    // Will record into a new file at `path`, which must not exist yet; its folder must.
     explicit SessionWriter(const QString &path, QObject *parent = nullptr);
     // Finishes (see finish()) and waits for the thread.
     ~SessionWriter() override;
     SessionWriter(const SessionWriter &) = delete;
     SessionWriter &operator=(const SessionWriter &) = delete;
 
+    // Starts the thread, which makes the file: connect to failed() before, it may come at once.
+    // Batches appended before are kept.
+    void start();
     // Queues a batch of port 1 or 2 with one arrival stamp per line (see RecordedBatch).
     // Returns false, and keeps nothing, once the recording has ended or failed.
     bool append(int port, const QString &text, std::vector<Stamp> arrivals);

@@ -56,6 +56,7 @@ int main(int argc, char **argv)
             say(QStringLiteral("finished"));
             QCoreApplication::exit(0);
         });
+        writer.start();
         SensorStream stream;
         const RecordedBatch batch = stream.next();
         writer.append(batch.port, batch.text, batch.arrivals);
@@ -63,6 +64,7 @@ int main(int argc, char **argv)
         return app.exec();
     }
 
+    writer.start();
     SensorStream streams[2] = {SensorStream(1, 1), SensorStream(2, 2)};
     auto next = std::chrono::steady_clock::now();
     for (;;) {

@@ -138,6 +138,7 @@ void TestSessionFile::roundTrip()
         SessionWriter writer(path);
         QSignalSpy failed(&writer, &SessionWriter::failed);
         QSignalSpy finished(&writer, &SessionWriter::finished);
+        writer.start();
         for (const RecordedBatch &batch : batches)
             QVERIFY(writer.append(batch.port, batch.text, batch.arrivals));
         writer.finish();

@@ -100,6 +100,8 @@ void TestSessionFolder::unfinished()
 
     // Being written by this very process.
     SessionWriter running(path(5));
+    QSignalSpy finished(&running, &SessionWriter::finished);
+    running.start();
     const SensorStream::Stamp now = std::chrono::steady_clock::now();
     QVERIFY(running.append(1, QStringLiteral("YY1T1E\n"), {now}));
     QTRY_VERIFY(running.syncedFrames() > 0);
@@ -125,7 +127,6 @@ void TestSessionFolder::unfinished()
     QCOMPARE(readAll(path(2)), clean.bytes);
 
     running.finish();
-    QSignalSpy finished(&running, &SessionWriter::finished);
     QVERIFY(finished.wait(10000));
     QVERIFY(!SessionFolder::inUse(path(5)));
     QVERIFY(SessionFolder::endedCleanly(path(5)));

@@ -113,6 +113,7 @@ void TestSessionWriter::failure()
     {
         SessionWriter writer(path);
         QSignalSpy failed(&writer, &SessionWriter::failed);
+        writer.start();
         QElapsedTimer waited;
         waited.start();
         bool removed = false;
@@ -206,6 +207,7 @@ void TestSessionWriter::fallingBehind()
     {
         SessionWriter writer(path);
         QSignalSpy failed(&writer, &SessionWriter::failed);
+        writer.start();
         for (int i = 0; i < 20; ++i) {
             kept.push_back(stream.next());
             QVERIFY(writer.append(1, kept.back().text, kept.back().arrivals));
