@@ -29,8 +29,8 @@ if command -v clang++ >/dev/null 2>&1; then
     fuzz_build="$root/build/fuzz"
     cmake -S "$root" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_COMPILER=clang++ -DTAVLIN_FUZZ=ON -DTAVLIN_BUILD_TESTS=OFF -DTAVLIN_BUILD_BENCH=OFF
-    cmake --build "$fuzz_build" --parallel "$jobs" --target fuzz_framepath fuzz_intervalreport
-    for target in framepath intervalreport; do
+    cmake --build "$fuzz_build" --parallel "$jobs" --target fuzz_framepath fuzz_intervalreport fuzz_sessionfile
+    for target in framepath intervalreport sessionfile; do
         mkdir -p "$fuzz_build/corpus/$target"
         "$fuzz_build/fuzz/fuzz_$target" -max_total_time="${TAVLIN_FUZZ_SECONDS:-60}" -timeout=10 \
             -print_final_stats=1 -dict="$root/fuzz/$target.dict" -artifact_prefix="$fuzz_build/" \

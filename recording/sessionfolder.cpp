@@ -1,0 +1,159 @@
+#include "recording/sessionfolder.h"
+
+#include "recording/blockheader.h"
+#include "recording/sessionheader.h"
+#include "recording/sessionreader.h"
+#include "recording/sessionwriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace {
+
+const QString suffix = QStringLiteral(".tvsession");
+
+// What the first bytes of a file say about it.
+SessionHeader::Check headerCheck(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return SessionHeader::Check::NotASession;
+    SessionHeader header;
+    return header.decode(file.read(SessionHeader::size));
+}
+
+} // namespace
+
+QString SessionFolder::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/sessions");
+}
+
+SessionFolder::SessionFolder(const QString &location)
+    : folder(location)
+{
+}
+
+QString SessionFolder::newSessionPath(const QDateTime &now) const
+{
+    if (!QDir().mkpath(folder))
+        return QString();
+    // The process id keeps two instances started in the same millisecond apart.
+    return QDir(folder).filePath(now.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + u'-'
+                                 + QString::number(QCoreApplication::applicationPid()) + suffix);
+}
+
+QStringList SessionFolder::sessionFiles() const
+{
+    const QDir dir(folder);
+    QStringList files;
+    for (const QString &name : dir.entryList({u'*' + suffix}, QDir::Files, QDir::Name))
+        files << dir.filePath(name);
+    return files;
+}
+
+bool SessionFolder::endedCleanly(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < SessionHeader::size + BlockHeader::size
+        || !file.seek(file.size() - BlockHeader::size))
+        return false;
+    const QByteArray last = file.read(BlockHeader::size);
+    if (last.size() != BlockHeader::size)
+        return false;
+    const std::optional<BlockHeader> block = BlockHeader::decode(last.constData());
+    return block && block->kind == BlockHeader::Kind::End;
+}
+
+bool SessionFolder::inUse(const QString &path)
+{
+    QLockFile lock(SessionWriter::lockPath(path));
+    // Only a lock of a process that still runs counts, however old.
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return false;
+    }
+    return lock.error() == QLockFile::LockFailedError;
+}
+
+std::vector<SessionFolder::Unfinished> SessionFolder::unfinished() const
+{
+    std::vector<Unfinished> found;
+    for (const QString &path : sessionFiles()) {
+        if (endedCleanly(path) || inUse(path))
+            continue;
+        SessionReader reader(path);
+        if (reader.read() != SessionReader::Status::Ok || reader.endedCleanly())
+            continue;
+        found.push_back({path, reader.frames(), reader.startedAt()});
+    }
+    return found;
+}
+
+QString SessionFolder::markEnded(const QString &path)
+{
+    SessionReader reader(path);
+    if (reader.read() != SessionReader::Status::Ok)
+        return reader.errorString();
+    if (reader.endedCleanly() && reader.damage().empty())
+        return QString();
+    QFile file(path);
+    // Whatever follows the last sound block is a torn write: it goes.
+    if (!file.open(QIODevice::ReadWrite) || !file.resize(reader.soundEnd()) || !file.seek(reader.soundEnd())) {
+        return file.errorString();
+    }
+    if (!reader.endedCleanly()) {
+        const QByteArray end =
+            BlockHeader::end(reader.nextSequence(), quint32(reader.frames())).encode();
+        if (file.write(end) != end.size() || !file.flush())
+            return file.errorString();
+    }
+    return QString();
+}
+
+QStringList SessionFolder::cleanUp(const QDateTime &now, std::chrono::hours maxAge, qint64 maxBytes) const
+{
+    struct Kept
+    {
+        QString path;
+        QDateTime written;
+        qint64 size = 0;
+    };
+    QStringList removed;
+    std::vector<Kept> kept;
+    const QDateTime oldest = now.addSecs(-std::chrono::duration_cast<std::chrono::seconds>(maxAge).count());
+    for (const QString &path : sessionFiles()) {
+        if (inUse(path))
+            continue;
+        const SessionHeader::Check check = headerCheck(path);
+        const QFileInfo info(path);
+        // A run that ended before its header was whole recorded nothing.
+        const bool nothingIn = info.size() == 0 || check == SessionHeader::Check::Torn;
+        if (!nothingIn && !endedCleanly(path))
+            continue;
+        if ((nothingIn || info.lastModified() < oldest) && QFile::remove(path))
+            removed << path;
+        else
+            kept.push_back({path, info.lastModified(), info.size()});
+    }
+    std::sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) { return a.written < b.written; });
+    qint64 total = 0;
+    for (const Kept &file : kept)
+        total += file.size;
+    for (const Kept &file : kept) {
+        if (total <= maxBytes)
+            break;
+        if (QFile::remove(file.path)) {
+            removed << file.path;
+            total -= file.size;
+        }
+    }
+    return removed;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <chrono>
+#include <vector>
+
+// The folder the session files live in: new names, the files a crash left behind, and the
+// limits on what is kept.
+//
+// A file is in use while its lock file (SessionWriter::lockPath) is held by a running
+// process; such files are never touched here. A file that ends with an end block ended
+// cleanly; any other one, not in use, was left by a run that did not end cleanly.
+class SessionFolder
+{
+public:
+    static constexpr std::chrono::hours defaultMaxAge{7 * 24};
+    static constexpr qint64 defaultMaxBytes = qint64(1) << 30;
+
+    // QStandardPaths::AppDataLocation + "/sessions".
+    static QString defaultPath();
+
+    explicit SessionFolder(const QString &location = defaultPath());
+
+    QString path() const { return folder; }
+
+    // A name for a new session file, in a folder that exists (made if needed); empty when it
+    // cannot be made. Names sort by their start time.
+    QString newSessionPath(const QDateTime &now = QDateTime::currentDateTime()) const;
+
+    struct Unfinished
+    {
+        QString path;
+        qint64 frames = 0;
+        QDateTime startedAt;
+    };
+    // Files left by runs that did not end cleanly, oldest first, with their frames (sound
+    // blocks only) and start.
+    std::vector<Unfinished> unfinished() const;
+
+    // Ends a file left by a crash once it has been recovered or declined: a torn tail is cut
+    // off and the end block appended, so the file counts as a clean one from then on. Returns
+    // an empty string, or the system's reason.
+    static QString markEnded(const QString &path);
+
+    // Removes clean files older than `maxAge` (by their last write), then the oldest clean
+    // ones until the clean ones take no more than `maxBytes`. Returns the removed paths.
+    QStringList cleanUp(const QDateTime &now = QDateTime::currentDateTime(),
+                        std::chrono::hours maxAge = defaultMaxAge, qint64 maxBytes = defaultMaxBytes) const;
+
+    // Whether the file ends with an end block: looks at its last bytes only.
+    static bool endedCleanly(const QString &path);
+    // Whether a running process holds the file's lock.
+    static bool inUse(const QString &path);
+
+private:
+    QStringList sessionFiles() const;
+
+    QString folder;
+};

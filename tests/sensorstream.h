@@ -1,0 +1,70 @@
+#pragma once
+
+// A sensor-like stream for the recording's tests and benchmark: a distance wandering by a few
+// millimetres around 800 mm with a dip of 150 mm every 100 frames, the sensor's time 5 ms on
+// per frame, frames "YY<4-digit mm>T<ms>E" (leading zeros kept), read 1 to 8 frames at a time
+// and stamped as the serial reader stamps them. The same seed gives the same frames.
+
+#include "mainwindow/arrivalspan.h"
+#include "mainwindow/frameparser.h"
+#include "recording/recordedbatch.h"
+
+#include <QList>
+#include <QRandomGenerator>
+#include <QString>
+
+#include <chrono>
+
+class SensorStream
+{
+public:
+    using Stamp = RecordedBatch::Stamp;
+
+    explicit SensorStream(int streamPort = 1, quint32 seed = 1)
+        : random(seed)
+        , port(streamPort)
+    {
+    }
+
+    // The next read, stamped as if it came about 0 to 3 ms after its last frame was sent.
+    RecordedBatch next()
+    {
+        const int count = nextCount();
+        const auto sent = std::chrono::milliseconds(time + 5 * (count - 1));
+        const auto late = std::chrono::nanoseconds(random.bounded(3'000'000));
+        return make(count, Stamp(sent + late));
+    }
+
+    // The next read, arrived at `readAt` (a process that records in real time).
+    RecordedBatch nextAt(Stamp readAt) { return make(nextCount(), readAt); }
+
+    qint64 frameCount() const { return frames; }
+
+private:
+    int nextCount() { return 1 + int(random.bounded(8)); }
+
+    RecordedBatch make(int count, Stamp readAt)
+    {
+        RecordedBatch batch;
+        batch.port = port;
+        QList<FrameParser::Reading> readings;
+        for (int i = 0; i < count; ++i, ++frames) {
+            distance = qBound(780, distance + int(random.bounded(5)) - 2, 820);
+            const int shown = frames % 100 == 99 ? distance - 150 : distance;
+            batch.text += QStringLiteral("YY%1T%2E\n").arg(shown, 4, 10, QLatin1Char('0')).arg(time);
+            readings.append({shown, qint32(time)});
+            time += 5;
+        }
+        const ArrivalSpan span{std::max(previousRead, readAt - std::chrono::milliseconds(20)), readAt};
+        batch.arrivals = span.spread(readings);
+        previousRead = readAt;
+        return batch;
+    }
+
+    QRandomGenerator random;
+    int port;
+    int distance = 800;
+    qint64 time = 10000;
+    qint64 frames = 0;
+    Stamp previousRead{};
+};

@@ -1,0 +1,379 @@
+#include "mainwindow/framelog.h"
+#include "recording/blockcodec.h"
+#include "recording/blockheader.h"
+#include "recording/sessionreader.h"
+#include "recording/sessionwriter.h"
+#include "sensorstream.h"
+#include "sessionfilebuilder.h"
+#include "sessionreadback.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+Q_DECLARE_METATYPE(std::vector<RecordedBatch>)
+
+namespace {
+
+using Stamp = RecordedBatch::Stamp;
+
+Stamp at(qint64 ns)
+{
+    return Stamp(std::chrono::nanoseconds(ns));
+}
+
+RecordedBatch batchOf(int port, const QString &text, std::vector<Stamp> arrivals)
+{
+    RecordedBatch batch;
+    batch.port = port;
+    batch.text = text;
+    batch.arrivals = std::move(arrivals);
+    return batch;
+}
+
+std::vector<RecordedBatch> sensorBatches(int port, int count, quint32 seed = 1)
+{
+    SensorStream stream(port, seed);
+    std::vector<RecordedBatch> batches;
+    for (int i = 0; i < count; ++i)
+        batches.push_back(stream.next());
+    return batches;
+}
+
+// Port, text and arrival stamps of every batch, in order; the stamps a writer was given
+// fewer of than lines stand for the last one repeated.
+void compareBatches(const std::vector<RecordedBatch> &actual, const std::vector<RecordedBatch> &expected)
+{
+    QCOMPARE(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        const RecordedBatch &a = actual[i];
+        const RecordedBatch &e = expected[i];
+        QCOMPARE(a.port, e.port);
+        QCOMPARE(a.text, e.text);
+        const auto lines = std::size_t(RecordedBatch::lineCount(e.text));
+        QCOMPARE(a.arrivals.size(), lines);
+        QCOMPARE(a.sensorTimesMs.size(), lines);
+        for (std::size_t line = 0; line < lines; ++line) {
+            const Stamp given = e.arrivals.empty() ? Stamp() : e.arrivals[std::min(line, e.arrivals.size() - 1)];
+            QCOMPARE(a.arrivals[line].time_since_epoch().count(), given.time_since_epoch().count());
+        }
+    }
+}
+
+// Every batch of a port, in order.
+std::vector<RecordedBatch> ofPort(const std::vector<RecordedBatch> &batches, int port)
+{
+    std::vector<RecordedBatch> kept;
+    for (const RecordedBatch &batch : batches) {
+        if (batch.port == port)
+            kept.push_back(batch);
+    }
+    return kept;
+}
+
+} // namespace
+
+class TestSessionFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roundTrip_data();
+    void roundTrip();
+    void sensorTimes();
+    void bytesPerFrame_data();
+    void bytesPerFrame();
+    void tornTail_data();
+    void tornTail();
+    void corruptBlockInTheMiddle_data();
+    void corruptBlockInTheMiddle();
+    void notReadAsFrames_data();
+    void notReadAsFrames();
+};
+
+void TestSessionFile::roundTrip_data()
+{
+    QTest::addColumn<std::vector<RecordedBatch>>("batches");
+
+    QTest::newRow("sensor-like stream, one port") << sensorBatches(1, 3000);
+    std::vector<RecordedBatch> both = sensorBatches(1, 500, 1);
+    const std::vector<RecordedBatch> second = sensorBatches(2, 500, 2);
+    for (std::size_t i = 0; i < second.size(); ++i)
+        both.insert(both.begin() + std::ptrdiff_t(2 * i + 1), second[i]);
+    QTest::newRow("two ports interleaved") << both;
+    QTest::newRow("leading zeros, zero values, longest zero runs")
+        << std::vector<RecordedBatch>{
+               batchOf(1, QStringLiteral("YY0812T0065432E\nYY0T0E\nYY000T00E\n"), {at(1), at(2), at(3)}),
+               batchOf(1, QStringLiteral("YY%1T1E\nYY%2T1E\n").arg(QString(255, u'0') + u'7', QString(256, u'0') + u'7'),
+                       {at(4), at(5)})};
+    QTest::newRow("numbers at and beyond 64 bits")
+        << std::vector<RecordedBatch>{batchOf(
+               1, QStringLiteral("YY18446744073709551615T9223372036854775807E\nYY18446744073709551616T1E\n"
+                                 "YY1T99999999999999999999999E\n"),
+               {at(1), at(2), at(3)})};
+    QTest::newRow("lines that are no frames, kept as they are")
+        << std::vector<RecordedBatch>{
+               batchOf(1, QStringLiteral("noise\nYYT5E\nYY5TE\nYY12T34\nyy12T34E\nYY1x2T3E\n"), {at(1)}),
+               batchOf(1, QStringLiteral("\n\nPróg \U0001F600\n"), {at(7), at(8), at(9)}),
+               batchOf(1, QStringLiteral("YY1T2E\nunfinished"), {at(10), at(11)}),
+               batchOf(1, QString(1, QChar(0xD800)) + QStringLiteral("\n"), {at(12)})};
+    QTest::newRow("stamps going back, far apart, fewer than lines, none")
+        << std::vector<RecordedBatch>{
+               batchOf(2, QStringLiteral("YY1T100E\nYY1T50E\nYY1T200E\n"),
+                       {at(9'000'000'000'000), at(1), at(std::numeric_limits<qint64>::max())}),
+               batchOf(2, QStringLiteral("YY1T1E\nYY1T2E\nYY1T3E\n"), {at(-5)}),
+               batchOf(2, QStringLiteral("YY1T1E\n"), {})};
+}
+
+void TestSessionFile::roundTrip()
+{
+    QFETCH(std::vector<RecordedBatch>, batches);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("s.tvsession"));
+    {
+        SessionWriter writer(path);
+        QSignalSpy failed(&writer, &SessionWriter::failed);
+        QSignalSpy finished(&writer, &SessionWriter::finished);
+        writer.start();
+        for (const RecordedBatch &batch : batches)
+            QVERIFY(writer.append(batch.port, batch.text, batch.arrivals));
+        writer.finish();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!writer.append(1, QStringLiteral("YY1T1E\n"), {}));
+    }
+    QVERIFY(!QFile::exists(SessionWriter::lockPath(path)));
+
+    SessionReader reader(path);
+    std::vector<RecordedBatch> read;
+    QCOMPARE(reader.read([&read](const RecordedBatch &batch) {
+        read.push_back(batch);
+        return true;
+    }),
+             SessionReader::Status::Ok);
+    QVERIFY(reader.endedCleanly());
+    QVERIFY(reader.damage().empty());
+    qint64 lines = 0;
+    for (const RecordedBatch &batch : batches)
+        lines += RecordedBatch::lineCount(batch.text);
+    QCOMPARE(reader.frames(), lines);
+    // Within a port the order is kept; between ports the stamps tell.
+    for (int port : {1, 2}) {
+        compareBatches(ofPort(read, port), ofPort(batches, port));
+        // What a raw view holds: the batches joined by one line feed.
+        FrameLog log;
+        QString joined;
+        for (const RecordedBatch &batch : ofPort(batches, port)) {
+            log.appendBatch(batch.text);
+            joined += (joined.isEmpty() ? QString() : QStringLiteral("\n")) + batch.text;
+        }
+        const QString raw = reader.rawText(port);
+        QCOMPARE(raw, joined);
+        if (joined.toLatin1() == joined.toUtf8())
+            QCOMPARE(raw, log.toPlainText());
+    }
+}
+
+void TestSessionFile::sensorTimes()
+{
+    SessionFileBuilder file;
+    file.addBlock({batchOf(1, QStringLiteral("YY0812T0065432E\nnoise\nYY1T18446744073709551615E\nYY1T7E"),
+                           {at(1), at(2), at(3), at(4)})});
+    const SessionReadBack back(file.bytes);
+    QCOMPARE(back.batches.size(), std::size_t(1));
+    QCOMPARE(back.batches[0].sensorTimesMs, (std::vector<qint64>{65432, -1, -1, 7}));
+}
+
+void TestSessionFile::bytesPerFrame_data()
+{
+    QTest::addColumn<int>("framesPerBlock");
+
+    // One block per sync interval: 100 frames at 200 frames/s, 2,500 at 5,000 frames/s.
+    QTest::newRow("200 frames/s") << 100;
+    QTest::newRow("5,000 frames/s") << 2500;
+}
+
+void TestSessionFile::bytesPerFrame()
+{
+    QFETCH(int, framesPerBlock);
+
+    SessionFileBuilder file;
+    SensorStream stream;
+    std::vector<RecordedBatch> block;
+    qsizetype inBlock = 0;
+    while (stream.frameCount() < 200'000) {
+        block.push_back(stream.next());
+        inBlock += RecordedBatch::lineCount(block.back().text);
+        if (inBlock >= framesPerBlock) {
+            file.addBlock(block);
+            block.clear();
+            inBlock = 0;
+        }
+    }
+    if (!block.empty())
+        file.addBlock(block);
+    file.addEnd();
+
+    const double perFrame = double(file.bytes.size()) / double(file.frames);
+    std::printf("%s: %u frames in %lld bytes, %.2f bytes per frame\n", QTest::currentDataTag(), file.frames,
+                static_cast<long long>(file.bytes.size()), perFrame);
+    QVERIFY2(perFrame <= 3.0, qPrintable(QString::number(perFrame)));
+    // And it is all there.
+    const SessionReadBack back(file.bytes);
+    QCOMPARE(back.frames, qint64(file.frames));
+    compareBatches(back.batches, file.batches);
+}
+
+void TestSessionFile::tornTail_data()
+{
+    QTest::addColumn<bool>("zeroFilled");
+
+    QTest::newRow("cut short") << false;
+    // Some file systems leave a grown file's new bytes as zeros when the data did not make it.
+    QTest::newRow("cut short, zeros after") << true;
+}
+
+void TestSessionFile::tornTail()
+{
+    QFETCH(bool, zeroFilled);
+
+    SessionFileBuilder file;
+    const std::vector<RecordedBatch> batches = sensorBatches(1, 90);
+    for (std::size_t i = 0; i < batches.size(); i += 30)
+        file.addBlock({batches.begin() + std::ptrdiff_t(i), batches.begin() + std::ptrdiff_t(i + 30)});
+    const qsizetype lastStart = file.blockStarts.last();
+    const std::vector<RecordedBatch> whole(file.batches.begin(), file.batches.begin() + 60);
+    qint64 wholeFrames = 0;
+    for (const RecordedBatch &batch : whole)
+        wholeFrames += RecordedBatch::lineCount(batch.text);
+
+    for (qsizetype cut = lastStart; cut < file.bytes.size(); ++cut) {
+        QByteArray bytes = file.bytes.left(cut);
+        if (zeroFilled)
+            bytes.append(QByteArray(file.bytes.size() - cut, '\0'));
+        const SessionReadBack back(bytes);
+        QCOMPARE(back.status, SessionReader::Status::Ok);
+        compareBatches(back.batches, whole);
+        QCOMPARE(back.frames, wholeFrames);
+        QVERIFY(!back.ended);
+        if (bytes.size() == lastStart) {
+            QVERIFY(back.damage.empty());
+            continue;
+        }
+        QCOMPARE(back.damage.size(), std::size_t(1));
+        QCOMPARE(back.damage[0].kind, SessionReader::Damage::Kind::TornTail);
+        QCOMPARE(back.damage[0].offset, qint64(lastStart));
+        QCOMPARE(back.damage[0].size, qint64(bytes.size() - lastStart));
+    }
+}
+
+void TestSessionFile::corruptBlockInTheMiddle_data()
+{
+    QTest::addColumn<int>("offset"); // within the middle block; negative: from its end
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("endMarked");
+
+    QTest::newRow("a payload byte") << -5 << QByteArray("\x55", 1) << true;
+    QTest::newRow("the sync") << 0 << QByteArray("X", 1) << true;
+    QTest::newRow("the stored size, larger") << 21 << QByteArray("\x7f", 1) << true;
+    QTest::newRow("the stored size, smaller") << 20 << QByteArray("\x01", 1) << false;
+    QTest::newRow("the header checksum") << 30 << QByteArray("\x00\x00", 2) << true;
+    QTest::newRow("the whole header zeroed") << 0 << QByteArray(BlockHeader::size, '\0') << false;
+    QTest::newRow("the whole block overwritten by another sync") << 0 << QByteArray("TVBKTVBKTVBK") << true;
+}
+
+void TestSessionFile::corruptBlockInTheMiddle()
+{
+    QFETCH(int, offset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, endMarked);
+
+    SessionFileBuilder file;
+    const std::vector<RecordedBatch> batches = sensorBatches(1, 60);
+    std::vector<RecordedBatch> expected;
+    for (std::size_t i = 0; i < batches.size(); i += 20) {
+        const std::vector<RecordedBatch> block(batches.begin() + std::ptrdiff_t(i), batches.begin() + std::ptrdiff_t(i + 20));
+        file.addBlock(block);
+        if (i != 20)
+            expected.insert(expected.end(), block.begin(), block.end());
+    }
+    if (endMarked)
+        file.addEnd();
+    const qsizetype start = file.blockStarts[1];
+    const qsizetype size = file.blockSize(1);
+    file.bytes.replace(offset >= 0 ? start + offset : start + size + offset, bytes.size(), bytes);
+
+    const SessionReadBack back(file.bytes);
+    QCOMPARE(back.status, SessionReader::Status::Ok);
+    compareBatches(back.batches, expected);
+    QCOMPARE(back.ended, endMarked);
+    QCOMPARE(back.damage.size(), std::size_t(1));
+    QCOMPARE(back.damage[0].kind, SessionReader::Damage::Kind::CorruptBlock);
+    QCOMPARE(back.damage[0].offset, qint64(start));
+    QCOMPARE(back.damage[0].size, qint64(size));
+}
+
+void TestSessionFile::notReadAsFrames_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<SessionReader::Status>("status");
+    QTest::addColumn<qint64>("damagedAt"); // -1: no damage reported
+
+    SessionFileBuilder valid;
+    valid.addBlock(sensorBatches(1, 10));
+    SessionFileBuilder later(1'700'000'000'000, 2);
+    later.addBlock(sensorBatches(1, 10));
+    QByteArray badHeader = valid.bytes;
+    badHeader[20] = char(badHeader[20] ^ 1);
+    const qsizetype block = valid.blockStarts[0];
+    // A block whose checksums hold but whose header names one line more than its payload has.
+    QByteArray miscounted = valid.bytes;
+    {
+        std::optional<BlockHeader> header = BlockHeader::decode(miscounted.constData() + block);
+        QVERIFY(header);
+        ++header->frames;
+        miscounted.replace(block, BlockHeader::size, header->encode());
+    }
+    QByteArray wrongPort = valid.bytes;
+    {
+        std::optional<BlockHeader> header = BlockHeader::decode(wrongPort.constData() + block);
+        QVERIFY(header);
+        header->port = 0;
+        wrongPort.replace(block, BlockHeader::size, header->encode());
+    }
+
+    QTest::newRow("empty file") << QByteArray() << SessionReader::Status::Empty << qint64(-1);
+    QTest::newRow("torn header") << valid.bytes.left(20) << SessionReader::Status::TornHeader << qint64(-1);
+    QTest::newRow("torn magic") << valid.bytes.left(3) << SessionReader::Status::TornHeader << qint64(-1);
+    QTest::newRow("another version") << later.bytes << SessionReader::Status::OtherVersion << qint64(-1);
+    QTest::newRow("not a session") << QByteArray("YY0812T65432E\nYY0812T65437E\n").repeated(10)
+                                   << SessionReader::Status::NotASession << qint64(-1);
+    QTest::newRow("header checksum") << badHeader << SessionReader::Status::CorruptHeader << qint64(-1);
+    QTest::newRow("line count beyond the payload") << miscounted << SessionReader::Status::Ok << qint64(block);
+    QTest::newRow("frames of no port") << wrongPort << SessionReader::Status::Ok << qint64(block);
+}
+
+void TestSessionFile::notReadAsFrames()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(SessionReader::Status, status);
+    QFETCH(qint64, damagedAt);
+
+    const SessionReadBack back(bytes);
+    QCOMPARE(back.status, status);
+    QVERIFY(back.batches.empty());
+    QCOMPARE(back.frames, qint64(0));
+    if (damagedAt < 0) {
+        QVERIFY(back.damage.empty());
+    } else {
+        QCOMPARE(back.damage.size(), std::size_t(1));
+        QCOMPARE(back.damage[0].offset, damagedAt);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSessionFile)
+#include "tst_sessionfile.moc"

@@ -1,0 +1,212 @@
+#include "recording/sessionfolder.h"
+#include "recording/sessionreader.h"
+#include "recording/sessionwriter.h"
+#include "sensorstream.h"
+#include "sessionfilebuilder.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QTest>
+
+namespace {
+
+using namespace TestFiles;
+
+std::vector<RecordedBatch> sensorBatches(int count)
+{
+    SensorStream stream;
+    std::vector<RecordedBatch> batches;
+    for (int i = 0; i < count; ++i)
+        batches.push_back(stream.next());
+    return batches;
+}
+
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A session file of about `bytes` bytes that ended cleanly: its size in a damaged stretch.
+QByteArray cleanFileOf(qint64 bytes)
+{
+    SessionFileBuilder file;
+    file.bytes.append(QByteArray(bytes - file.bytes.size() - BlockHeader::size, 'x'));
+    file.addEnd();
+    return file.bytes;
+}
+
+} // namespace
+
+class TestSessionFolder : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newSessionPath();
+    void unfinished();
+    void cleanUp_data();
+    void cleanUp();
+};
+
+void TestSessionFolder::newSessionPath()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const SessionFolder folder(dir.filePath(QStringLiteral("a/sessions")));
+    const QDateTime start(QDate(2026, 3, 5), QTime(14, 2, 3, 45));
+    const QString first = folder.newSessionPath(start);
+    const QString later = folder.newSessionPath(start.addSecs(1));
+    QVERIFY(QDir(folder.path()).exists());
+    QCOMPARE(QFileInfo(first).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+    QVERIFY(QFileInfo(first).fileName().startsWith(QLatin1String("20260305-140203-045-")));
+    QVERIFY(first < later);
+    QVERIFY(!QFile::exists(first));
+
+    // Nowhere to make it: no name.
+    writeRaw(dir.filePath(QStringLiteral("file")), "x");
+    QCOMPARE(SessionFolder(dir.filePath(QStringLiteral("file/sessions"))).newSessionPath(start), QString());
+}
+
+void TestSessionFolder::unfinished()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const SessionFolder folder(dir.path());
+    const auto path = [&folder](int second) {
+        return folder.newSessionPath(QDateTime(QDate(2026, 3, 5), QTime(9, 0, second)));
+    };
+
+    // Left by a crash: no end, a torn write after the last block.
+    SessionFileBuilder crashed(1'772'700'000'000);
+    crashed.addBlock(sensorBatches(40));
+    crashed.addBlock(sensorBatches(40));
+    const QByteArray sound = crashed.bytes;
+    writeRaw(path(1), crashed.bytes + sound.mid(crashed.blockStarts[0], 50));
+    // Ended cleanly.
+    SessionFileBuilder clean;
+    clean.addBlock(sensorBatches(10));
+    clean.addEnd();
+    writeRaw(path(2), clean.bytes);
+    // Nothing recorded before the crash.
+    writeRaw(path(3), QByteArray());
+    writeRaw(path(4), crashed.bytes.left(20));
+    // Not ours.
+    writeRaw(dir.filePath(QStringLiteral("notes.txt")), sound);
+
+    // Being written by this very process.
+    SessionWriter running(path(5));
+    QSignalSpy finished(&running, &SessionWriter::finished);
+    running.start();
+    const SensorStream::Stamp now = std::chrono::steady_clock::now();
+    QVERIFY(running.append(1, QStringLiteral("YY1T1E\n"), {now}));
+    QTRY_VERIFY(running.syncedFrames() > 0);
+    QVERIFY(SessionFolder::inUse(path(5)));
+
+    std::vector<SessionFolder::Unfinished> found = folder.unfinished();
+    QCOMPARE(found.size(), std::size_t(1));
+    QCOMPARE(found[0].path, path(1));
+    QCOMPARE(found[0].frames, qint64(crashed.frames));
+    QCOMPARE(found[0].startedAt, QDateTime::fromMSecsSinceEpoch(1'772'700'000'000, QTimeZone::utc()));
+
+    // Recovered or declined: the file becomes a clean one, its frames as they were.
+    QCOMPARE(SessionFolder::markEnded(path(1)), QString());
+    QVERIFY(SessionFolder::endedCleanly(path(1)));
+    QCOMPARE(readAll(path(1)), sound + BlockHeader::end(2, crashed.frames).encode());
+    SessionReader reader(path(1));
+    QCOMPARE(reader.read(), SessionReader::Status::Ok);
+    QVERIFY(reader.damage().empty());
+    QCOMPARE(reader.frames(), qint64(crashed.frames));
+    QVERIFY(folder.unfinished().empty());
+    // Marking a clean file again changes nothing.
+    QCOMPARE(SessionFolder::markEnded(path(2)), QString());
+    QCOMPARE(readAll(path(2)), clean.bytes);
+
+    running.finish();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(!SessionFolder::inUse(path(5)));
+    QVERIFY(SessionFolder::endedCleanly(path(5)));
+}
+
+void TestSessionFolder::cleanUp_data()
+{
+    // Files by name: how many days ago they were last written, their size in KiB, and
+    // whether they ended cleanly ("clean"), were left by a crash ("crashed"), are being
+    // written ("in use", clean so far as their bytes go) or hold nothing ("empty").
+    QTest::addColumn<QStringList>("files"); // "name days KiB kind"
+    QTest::addColumn<qint64>("maxKiB");
+    QTest::addColumn<QStringList>("kept");
+
+    QTest::newRow("older than a week go")
+        << QStringList{QStringLiteral("a 8 10 clean"), QStringLiteral("b 6 10 clean"),
+                       QStringLiteral("c 30 10 crashed")}
+        << qint64(1024) << QStringList{QStringLiteral("b"), QStringLiteral("c")};
+    QTest::newRow("the oldest go first beyond the size")
+        << QStringList{QStringLiteral("a 1 400 clean"), QStringLiteral("b 3 400 clean"),
+                       QStringLiteral("c 2 400 clean")}
+        << qint64(1000) << QStringList{QStringLiteral("a"), QStringLiteral("c")};
+    QTest::newRow("exactly at the size, all stay")
+        << QStringList{QStringLiteral("a 1 500 clean"), QStringLiteral("b 3 500 clean")}
+        << qint64(1000) << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    QTest::newRow("crashed and in-use files neither count nor go")
+        << QStringList{QStringLiteral("a 9 900 crashed"), QStringLiteral("b 9 900 in use"),
+                       QStringLiteral("c 1 90 clean")}
+        << qint64(100) << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    QTest::newRow("files that hold nothing go")
+        << QStringList{QStringLiteral("a 0 0 empty"), QStringLiteral("b 0 0 torn"), QStringLiteral("c 0 1 clean")}
+        << qint64(1024) << QStringList{QStringLiteral("c")};
+}
+
+void TestSessionFolder::cleanUp()
+{
+    QFETCH(QStringList, files);
+    QFETCH(qint64, maxKiB);
+    QFETCH(QStringList, kept);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const SessionFolder folder(dir.path());
+    const QDateTime now(QDate(2026, 3, 5), QTime(12, 0));
+    std::vector<std::unique_ptr<QLockFile>> locks;
+    SessionFileBuilder crashed;
+    crashed.addBlock(sensorBatches(5));
+    for (const QString &file : std::as_const(files)) {
+        const QStringList fields = file.split(u' ');
+        const QString path = dir.filePath(fields[0] + QStringLiteral(".tvsession"));
+        const QString kind = fields.mid(3).join(u' ');
+        const qint64 bytes = fields[2].toLongLong() * 1024;
+        if (kind == QLatin1String("crashed"))
+            writeRaw(path, crashed.bytes + QByteArray(bytes - crashed.bytes.size(), 'x'));
+        else if (kind == QLatin1String("empty"))
+            writeRaw(path, QByteArray());
+        else if (kind == QLatin1String("torn"))
+            writeRaw(path, crashed.bytes.left(12));
+        else
+            writeRaw(path, cleanFileOf(bytes));
+        if (kind == QLatin1String("in use")) {
+            locks.push_back(std::make_unique<QLockFile>(SessionWriter::lockPath(path)));
+            QVERIFY(locks.back()->tryLock(0));
+        }
+        QFile handle(path);
+        QVERIFY(handle.open(QIODevice::ReadWrite));
+        QVERIFY(handle.setFileTime(now.addDays(-fields[1].toInt()).addSecs(-60), QFileDevice::FileModificationTime));
+    }
+
+    const QStringList removed = folder.cleanUp(now, SessionFolder::defaultMaxAge, maxKiB * 1024);
+    QStringList remaining;
+    for (const QString &name : namesIn(dir.path())) {
+        if (name.endsWith(QLatin1String(".tvsession")))
+            remaining << name.chopped(10);
+    }
+    QCOMPARE(remaining, kept);
+    QCOMPARE(removed.size() + remaining.size(), files.size());
+    for (const QString &path : removed)
+        QVERIFY(!QFile::exists(path));
+}
+
+QTEST_GUILESS_MAIN(TestSessionFolder)
+#include "tst_sessionfolder.moc"
