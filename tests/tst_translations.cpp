@@ -145,6 +145,8 @@ void TestTranslations::catalogues_data()
         "Czujnik 1: czas pomiędzy spadkami");
     row("DebugWindow", "Global time: %1", "Global time: %1", "Globalny czas: %1");
     row("PortSettings", "Connected serial ports", "Connected serial ports", "Podłączone porty szeregowe");
+    row("SessionWriter", "Writing to the disk fell behind", "Writing to the disk fell behind",
+        "Zapis na dysk nie nadążał");
 }
 
 void TestTranslations::catalogues()
@@ -233,7 +235,7 @@ void TestTranslations::catalogueSources()
     const QSet<QString> classes{QStringLiteral("AboutUsDialog"), QStringLiteral("AppMenu"),
                                 QStringLiteral("DebugWindow"),   QStringLiteral("GraphWindow"),
                                 QStringLiteral("MainWindow"),    QStringLiteral("PortSettings"),
-                                QStringLiteral("StoppersWindow")};
+                                QStringLiteral("SessionWriter"), QStringLiteral("StoppersWindow")};
     for (const Catalogue *catalogue : {&en, &pl}) {
         for (auto context = catalogue->cbegin(); context != catalogue->cend(); ++context) {
             QVERIFY2(classes.contains(context.key()), qPrintable(context.key()));

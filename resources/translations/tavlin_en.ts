@@ -464,4 +464,19 @@ Do you want to replace it?</translation>
         <translation>Sensor 2 drop intervals</translation>
     </message>
 </context>
+<context>
+    <name>SessionWriter</name>
+    <message>
+        <source>Writing to the disk fell behind</source>
+        <translation>Writing to the disk fell behind</translation>
+    </message>
+    <message>
+        <source>Cannot lock %1</source>
+        <translation>Cannot lock %1</translation>
+    </message>
+    <message>
+        <source>Cannot compress the recording</source>
+        <translation>Cannot compress the recording</translation>
+    </message>
+</context>
 </TS>

@@ -504,4 +504,19 @@ Czy chcesz go zastąpić?</translation>
         <translation>Czujnik 2: czas pomiędzy spadkami</translation>
     </message>
 </context>
+<context>
+    <name>SessionWriter</name>
+    <message>
+        <source>Writing to the disk fell behind</source>
+        <translation>Zapis na dysk nie nadążał</translation>
+    </message>
+    <message>
+        <source>Cannot lock %1</source>
+        <translation>Nie można zablokować %1</translation>
+    </message>
+    <message>
+        <source>Cannot compress the recording</source>
+        <translation>Nie można skompresować nagrania</translation>
+    </message>
+</context>
 </TS>
