@@ -1,6 +1,7 @@
 #include "savefile/textfilewriter.h"
 
 #include "filesizelimit.h"
+#include "smallfilesystem.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -23,9 +24,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 #endif
-#ifdef Q_OS_LINUX
-#include <sys/mount.h>
-#endif
 
 namespace {
 
@@ -42,34 +40,6 @@ QStringList filesIn(const QString &dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-#ifdef Q_OS_LINUX
-// A tmpfs of a few pages mounted on an empty folder while it lives: a file system that
-// really runs full. Needs the right to mount (root).
-class SmallFileSystem
-{
-public:
-    SmallFileSystem(const QString &folder, int kibibytes)
-        : path(QFile::encodeName(folder))
-    {
-        const QByteArray options = "size=" + QByteArray::number(kibibytes) + "k";
-        mounted = ::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                          options.constData()) == 0;
-    }
-    ~SmallFileSystem()
-    {
-        if (mounted)
-            ::umount2(path.constData(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem &) = delete;
-    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
-
-    bool isMounted() const { return mounted; }
-
-private:
-    QByteArray path;
-    bool mounted = false;
-};
-#endif
 
 #ifdef Q_OS_UNIX
 // The user the writer runs as when the test itself is root, for whom folder permissions
