@@ -1,6 +1,7 @@
 #include "app/appsettings.h"
 #include "app/languagechoice.h"
 #include "graph/graphwindow.h"
+#include "graph/graphwindowtestaccess.h"
 #include "graph/movingaverage.h"
 #include "graph/testsignalclock.h"
 #include "portsettings/portsettings.h"
@@ -31,6 +32,7 @@
 #include <QMenuBar>
 #include <QOpenGLWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -47,7 +49,7 @@
 #include <functional>
 #include <memory>
 
-Q_DECLARE_METATYPE(GraphWindow::CurveForm)
+Q_DECLARE_METATYPE(ChartCurve::Form)
 
 namespace {
 
@@ -206,7 +208,7 @@ QImage chartPicture(const GraphWindow &w)
 QList<QAreaSeries *> bandOnChart(const GraphWindow &w, int sensor)
 {
     QList<QAreaSeries *> parts;
-    const QList<QAbstractSeries *> drawn = w.seriesOnChart(sensor);
+    const QList<QAbstractSeries *> drawn = GraphWindowTestAccess::seriesOnChart(w, sensor);
     for (QAbstractSeries *series : drawn) {
         if (auto *part = qobject_cast<QAreaSeries *>(series))
             parts.append(part);
@@ -217,7 +219,7 @@ QList<QAreaSeries *> bandOnChart(const GraphWindow &w, int sensor)
 // The one line series drawn for a sensor, or null.
 QXYSeries *lineOnChart(const GraphWindow &w, int sensor)
 {
-    const QList<QAbstractSeries *> drawn = w.seriesOnChart(sensor);
+    const QList<QAbstractSeries *> drawn = GraphWindowTestAccess::seriesOnChart(w, sensor);
     return drawn.size() == 1 ? qobject_cast<QXYSeries *>(drawn.constFirst()) : nullptr;
 }
 
@@ -324,6 +326,8 @@ private Q_SLOTS:
     void ticksFillAndScroll_data();
     void ticksFillAndScroll();
     void hiddenSeries2StillWidensY();
+    void seriesSwapsLeaveOtherDeletionsPending_data();
+    void seriesSwapsLeaveOtherDeletionsPending();
     void denseCurvesDrawnAsTheWholeCurve_data();
     void denseCurvesDrawnAsTheWholeCurve();
     void bandFollowsTheControls();
@@ -941,15 +945,61 @@ void TestGraphWindow::hiddenSeries2StillWidensY()
     QCOMPARE(f.graph->axisY->max(), 3500.0);
 }
 
+void TestGraphWindow::seriesSwapsLeaveOtherDeletionsPending_data()
+{
+    QTest::addColumn<QString>("swap");
+    QTest::newRow("smoothing on and off") << QStringLiteral("smoothing");
+    QTest::newRow("dense curve drawn whole, then as a band") << QStringLiteral("form");
+    QTest::newRow("band back to a sparse curve") << QStringLiteral("sparse");
+}
+
+void TestGraphWindow::seriesSwapsLeaveOtherDeletionsPending()
+{
+    QFETCH(QString, swap);
+    AppSettings::setUseOneCom(false);
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    fillGraph(f, 3000, distanceShape(QStringLiteral("drops")),
+              [](int i) { return distanceShape(QStringLiteral("drops"))(i) + 1500; });
+    QVERIFY(!bandOnChart(w, 1).isEmpty());
+
+    // Something else in the program waits for the event loop to delete it.
+    QPointer<QObject> other = new QObject;
+    other->deleteLater();
+    if (swap == QLatin1String("smoothing")) {
+        w.smoothCheck->setChecked(true);
+        w.smoothCheck->setChecked(false);
+    } else if (swap == QLatin1String("form")) {
+        GraphWindowTestAccess::setDenseCurveForm(w, ChartCurve::Form::Whole);
+        GraphWindowTestAccess::setDenseCurveForm(w, ChartCurve::Form::Band);
+    } else {
+        w.pointsSlider->setValue(100);
+        f.tick(50 * 3000, 700, 2200);
+        QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 1), (QList<QAbstractSeries *>{w.series1}));
+    }
+    QVERIFY(other);
+
+    // Restyled and drawn before the event loop runs again (the series that left the chart
+    // take the new pens too), in the new pens.
+    w.thickness1Slider->setValue(7);
+    const QImage drawn = chartPicture(w);
+    const QColor background = w.chart->plotAreaBackgroundBrush().color();
+    QVERIFY(coveredRows(drawn, w.series1->pen().color(), background) > 0);
+    QVERIFY(other);
+    QTRY_VERIFY(other.isNull());
+}
+
 void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve_data()
 {
-    QTest::addColumn<GraphWindow::CurveForm>("form");
+    QTest::addColumn<ChartCurve::Form>("form");
     QTest::addColumn<bool>("smoothing");
     QTest::addColumn<QString>("shape");
     QTest::addColumn<int>("thickness");
     QTest::addColumn<bool>("dark");
 
-    using Form = GraphWindow::CurveForm;
+    using Form = ChartCurve::Form;
     QTest::newRow("band, raw, noisy swing") << Form::Band << false << "noisy swing" << 3 << false;
     QTest::newRow("band, smoothed, swing") << Form::Band << true << "swing" << 3 << false;
     QTest::newRow("band, raw, drops, pen 1, dark") << Form::Band << false << "drops" << 1 << true;
@@ -964,7 +1014,7 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve_data()
 
 void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
 {
-    QFETCH(GraphWindow::CurveForm, form);
+    QFETCH(ChartCurve::Form, form);
     QFETCH(bool, smoothing);
     QFETCH(QString, shape);
     QFETCH(int, thickness);
@@ -975,8 +1025,8 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
         QApplication::setPalette(paletteWithWindowLightness(40, QColor(30, 30, 30), QColor(220, 220, 220)));
     Fixture f;
     GraphWindow &w = *f.graph;
-    QCOMPARE(w.denseCurveForm(), GraphWindow::CurveForm::Band);
-    w.setDenseCurveForm(form);
+    QCOMPARE(GraphWindowTestAccess::denseCurveForm(w), ChartCurve::Form::Band);
+    GraphWindowTestAccess::setDenseCurveForm(w, form);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.thickness1Slider->setValue(thickness);
@@ -998,7 +1048,7 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
     // The whole series holds the thinned curve.
     QVERIFY2(whole1->count() <= 4 * (columns() + 3), qPrintable(QString::number(whole1->count())));
     QVERIFY(CurveSamples::isSubsequence(whole1->points(), curve1));
-    if (form == GraphWindow::CurveForm::Band) {
+    if (form == ChartCurve::Form::Band) {
         for (int sensor = 1; sensor <= 2; ++sensor) {
             const QList<QAreaSeries *> band = bandOnChart(w, sensor);
             QVERIFY(!band.isEmpty());
@@ -1027,10 +1077,10 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
     // The same picture as the whole curve stroked: in every pixel column each curve reaches as
     // high and as low, give or take the antialiased edge.
     const QImage dense = chartPicture(w);
-    w.setDenseCurveForm(GraphWindow::CurveForm::Whole);
+    GraphWindowTestAccess::setDenseCurveForm(w, ChartCurve::Form::Whole);
     QCOMPARE(lineOnChart(w, 1)->count(), points);
     const QImage whole = chartPicture(w);
-    w.setDenseCurveForm(form);
+    GraphWindowTestAccess::setDenseCurveForm(w, form);
     const QColor background = w.chart->plotAreaBackgroundBrush().color();
     for (const QColor &pen : pens) {
         const QList<QPair<int, int>> denseInk = inkExtents(dense, pen, background);
@@ -1039,7 +1089,7 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
                                               [](QPair<int, int> e) { return e.first >= 0; });
         QVERIFY(inked > 300);
         const QStringList differing
-            = inkDifferences(denseInk, wholeInk, form == GraphWindow::CurveForm::Band);
+            = inkDifferences(denseInk, wholeInk, form == ChartCurve::Form::Band);
         // A spline through points less than a pixel apart still bends a little at the turns.
         const qsizetype tolerated = smoothing ? inked / 100 : 0;
         QVERIFY2(differing.size() <= tolerated, qPrintable(differing.join(QStringLiteral("; "))));
@@ -1051,7 +1101,7 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
     QTRY_VERIFY(whole1->count() <= 4 * (columns() + 3));
     QVERIFY(whole1->count() < widerCount);
     QVERIFY(CurveSamples::isSubsequence(whole1->points(), w.plot.displayed1()));
-    if (form == GraphWindow::CurveForm::Band) {
+    if (form == ChartCurve::Form::Band) {
         // The band's steps sit on the narrower plot's pixel column edges.
         const QRectF area = w.chart->plotArea();
         const double scale = area.width() * ratio / (w.axisX->max() - w.axisX->min());
@@ -1071,7 +1121,7 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
     w.showSeries1Check->setChecked(false);
     w.pointsSlider->setValue(100);
     f.tick(50 * points, 700, 2200);
-    QCOMPARE(w.seriesOnChart(1), (QList<QAbstractSeries *>{whole1}));
+    QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 1), (QList<QAbstractSeries *>{whole1}));
     QCOMPARE(whole1->chart(), w.chart);
     QCOMPARE(whole1->points(), w.plot.displayed1());
     QVERIFY(!whole1->isVisible());
@@ -1172,13 +1222,13 @@ void TestGraphWindow::timeGoingBackIsDrawnThinned()
     f.tick(time(points - 1), distance(points - 1), distance(points - 1) + 1500);
     QCoreApplication::processEvents();
 
-    QCOMPARE(w.seriesOnChart(1), (QList<QAbstractSeries *>{w.series1}));
-    QCOMPARE(w.seriesOnChart(2), (QList<QAbstractSeries *>{w.series2}));
+    QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 1), (QList<QAbstractSeries *>{w.series1}));
+    QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 2), (QList<QAbstractSeries *>{w.series2}));
     QVERIFY(w.series1->count() < points);
     QVERIFY(CurveSamples::isSubsequence(w.series1->points(), w.plot.raw1()));
     // Drawn as the whole curve is.
     const QImage thinned = chartPicture(w);
-    w.setDenseCurveForm(GraphWindow::CurveForm::Whole);
+    GraphWindowTestAccess::setDenseCurveForm(w, ChartCurve::Form::Whole);
     const QImage whole = chartPicture(w);
     const QColor background = w.chart->plotAreaBackgroundBrush().color();
     const QStringList differing = inkDifferences(inkExtents(thinned, w.series1->pen().color(), background),
