@@ -255,9 +255,13 @@ GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
     connect(updateTimer, &QTimer::timeout, this, &GraphWindow::updateGraph);
     connectControls();
 
-    const bool singlePort = AppSettings::useOneCom();
-    thickness2Row->setVisible(!singlePort);
-    showSeries2Check->setVisible(!singlePort);
+    readPortMode();
+    thickness2Row->setVisible(dualMode);
+    showSeries2Check->setVisible(dualMode);
+    // The main window stores a mode change before this hears of it.
+    if (mainWindow && mainWindow->dualPortCheck)
+        connect(mainWindow->dualPortCheck, &QCheckBox::stateChanged, this,
+                &GraphWindow::readPortMode);
 
     // The thinned curves depend on the plot's width; the chart lays itself out after the event
     // that changed it, so the curves follow once that is done.
@@ -427,6 +431,11 @@ ChartCurve &GraphWindow::shownCurve(int sensor) const
     return *curves[std::size_t(sensor - 1 + (plot.smoothingEnabled ? 2 : 0))];
 }
 
+void GraphWindow::readPortMode()
+{
+    dualMode = !AppSettings::useOneCom();
+}
+
 void GraphWindow::setFixedYRange(int top)
 {
     axisY->setRange(-1, top + 1);
@@ -447,15 +456,22 @@ void GraphWindow::updateGraph()
     if (!mainWindow)
         return;
     startStopButton->setText(mainWindow->isReading ? tr("Stop") : tr("Start"));
-    if (!mainWindow->isReading)
+    if (!mainWindow->isReading) {
+        readingBefore = false;
         return;
+    }
+    // The main window stops reading when its mode changes; a mode stored otherwise meanwhile
+    // counts from the next start.
+    if (!readingBefore)
+        readPortMode();
+    readingBefore = true;
 
     GraphInput input;
     input.isReading = true;
     input.distance1 = mainWindow->sensor1.distanceMm;
     input.time1 = mainWindow->sensor1.timeMs;
     input.distance2 = mainWindow->sensor2.distanceMm;
-    input.dualMode = !AppSettings::useOneCom();
+    input.dualMode = dualMode;
 
     const GraphChange change = plot.update(input);
     // Every axis change lays out each curve on the chart again. A curve that gets new points

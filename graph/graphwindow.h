@@ -71,6 +71,7 @@ private:
     void pushAllSeries();
     void refreshBands();
     void onPlotAreaChanged();
+    void readPortMode();
     ChartCurve &shownCurve(int sensor) const;
     void startTestSignal();
     void onTestSignalTick();
@@ -92,6 +93,10 @@ private:
     // Raw 1, raw 2, smoothed 1, smoothed 2.
     std::array<std::unique_ptr<ChartCurve>, 4> curves;
     ChartCurve::Form denseForm = ChartCurve::Form::Band;
+    // The port mode, read from the settings store when it may have changed: at construction,
+    // when the main window's mode box changes and when reading starts again.
+    bool dualMode = false;
+    bool readingBefore = false;
 
 public:
     QPointer<MainWindow> mainWindow;

@@ -326,6 +326,8 @@ private Q_SLOTS:
     void ticksFillAndScroll_data();
     void ticksFillAndScroll();
     void hiddenSeries2StillWidensY();
+    void portModeReadWhenItChanges_data();
+    void portModeReadWhenItChanges();
     void seriesSwapsLeaveOtherDeletionsPending_data();
     void seriesSwapsLeaveOtherDeletionsPending();
     void denseCurvesDrawnAsTheWholeCurve_data();
@@ -943,6 +945,52 @@ void TestGraphWindow::hiddenSeries2StillWidensY()
     f.tick(100, 510, 2900);
     QCOMPARE(f.graph->axisY->min(), 0.0);
     QCOMPARE(f.graph->axisY->max(), 3500.0);
+}
+
+void TestGraphWindow::portModeReadWhenItChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("plotsSensor2");
+
+    // Written straight into the store while reading: the graph has not read it since.
+    QTest::newRow("store written while reading") << QStringLiteral("store") << false;
+    QTest::newRow("main window's mode box") << QStringLiteral("box") << true;
+    QTest::newRow("reading stopped and started again") << QStringLiteral("restart") << true;
+}
+
+void TestGraphWindow::portModeReadWhenItChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, plotsSensor2);
+
+    Fixture f; // single-port mode, the default
+    GraphWindow &w = *f.graph;
+    f.tick(100, 500, 900);
+    f.tick(200, 510, 910);
+    QCOMPARE(w.series2->count(), 0);
+
+    if (change == QLatin1String("box")) {
+        // Stores dual-port mode and stops the measurement, as a user's click does.
+        f.main.dualPortCheck->setChecked(true);
+        QVERIFY(!AppSettings::useOneCom());
+    } else {
+        AppSettings::setUseOneCom(false);
+    }
+    if (change == QLatin1String("restart")) {
+        f.main.isReading = false;
+        w.updateGraph();
+    }
+    f.tick(300, 520, 920);
+    f.tick(400, 530, 930);
+    if (plotsSensor2) {
+        // Sensor 2 from the next tick on, at sensor 1's X values.
+        QCOMPARE(w.series2->points(), (QList<QPointF>{{200, 920}, {300, 930}}));
+        QCOMPARE(w.axisY->max(), 1430.0);
+    } else {
+        QCOMPARE(w.series2->count(), 0);
+        QCOMPARE(w.axisY->max(), 1030.0);
+    }
+    QCOMPARE(w.series1->count(), 4);
 }
 
 void TestGraphWindow::seriesSwapsLeaveOtherDeletionsPending_data()
