@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QGraphicsLineItem>
 #include <QImage>
 #include <QIntValidator>
 #include <QLabel>
@@ -330,6 +331,7 @@ private Q_SLOTS:
     void portModeReadWhenItChanges();
     void seriesSwapsLeaveOtherDeletionsPending_data();
     void seriesSwapsLeaveOtherDeletionsPending();
+    void axisLinesDrawnFromTheirCache();
     void denseCurvesDrawnAsTheWholeCurve_data();
     void denseCurvesDrawnAsTheWholeCurve();
     void bandFollowsTheControls();
@@ -1037,6 +1039,51 @@ void TestGraphWindow::seriesSwapsLeaveOtherDeletionsPending()
     QVERIFY(coveredRows(drawn, w.series1->pen().color(), background) > 0);
     QVERIFY(other);
     QTRY_VERIFY(other.isNull());
+}
+
+void TestGraphWindow::axisLinesDrawnFromTheirCache()
+{
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    // Grabbing the widget reads back only the raster viewport.
+    if (qobject_cast<QOpenGLWidget *>(w.chartView->viewport()))
+        QSKIP("The chart has an OpenGL viewport here");
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (int i = 0; i < 20; ++i)
+        f.tick(100 * i, 300 + 2000 * (i % 2));
+    QCoreApplication::processEvents();
+
+    QList<QGraphicsItem *> lines;
+    const QList<QGraphicsItem *> items = w.chart->scene()->items();
+    for (QGraphicsItem *item : items) {
+        if (qgraphicsitem_cast<QGraphicsLineItem *>(item))
+            lines.append(item);
+    }
+    // Grid lines, minor grid lines, ticks and the axis lines of both axes.
+    QVERIFY(lines.size() > 40);
+    for (QGraphicsItem *line : std::as_const(lines))
+        QCOMPARE(line->cacheMode(), QGraphicsItem::DeviceCoordinateCache);
+    // A new range moves no line, so the caches stay as they are.
+    QList<QLineF> before;
+    for (QGraphicsItem *line : std::as_const(lines))
+        before.append(qgraphicsitem_cast<QGraphicsLineItem *>(line)->line());
+    f.tick(2000, 5000);
+    QCoreApplication::processEvents();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QCOMPARE(qgraphicsitem_cast<QGraphicsLineItem *>(lines[i])->line(), before[i]);
+
+    const QImage cached = w.chartView->grab().toImage();
+    for (QGraphicsItem *line : std::as_const(lines))
+        line->setCacheMode(QGraphicsItem::NoCache);
+    const QImage direct = w.chartView->grab().toImage();
+    QCOMPARE(cached.size(), direct.size());
+    int differing = 0;
+    for (int y = 0; y < cached.height(); ++y) {
+        for (int x = 0; x < cached.width(); ++x)
+            differing += cached.pixel(x, y) != direct.pixel(x, y);
+    }
+    QCOMPARE(differing, 0);
 }
 
 void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve_data()
