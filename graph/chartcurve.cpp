@@ -1,5 +1,7 @@
 #include "graph/chartcurve.h"
 
+#include "graph/segmentstrokes.h"
+
 #include <QAreaSeries>
 #include <QChart>
 #include <QCoreApplication>
@@ -141,6 +143,13 @@ void ChartCurve::join(QAbstractSeries *series, bool visible)
         if (!object)
             continue;
         items.append(object);
+        // The item a line series is stroked with (its class is Qt Charts' own; under another
+        // name the item keeps its own painting).
+        if (series->type() == QAbstractSeries::SeriesTypeLine
+            && qstrcmp(object->metaObject()->className(), "LineChartItem") == 0) {
+            item->setGraphicsEffect(
+                new SegmentStrokes(static_cast<QXYSeries *>(series), where.chart, item));
+        }
     }
     series->attachAxis(where.axisX);
     series->attachAxis(where.axisY);

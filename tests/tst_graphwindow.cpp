@@ -21,7 +21,9 @@
 #include <QFrame>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QGraphicsEffect>
 #include <QGraphicsLineItem>
+#include <QGraphicsItem>
 #include <QImage>
 #include <QIntValidator>
 #include <QLabel>
@@ -331,6 +333,8 @@ private Q_SLOTS:
     void portModeReadWhenItChanges();
     void seriesSwapsLeaveOtherDeletionsPending_data();
     void seriesSwapsLeaveOtherDeletionsPending();
+    void jumpyCurvesDrawnAsTheChartDrawsThem_data();
+    void jumpyCurvesDrawnAsTheChartDrawsThem();
     void axisLinesDrawnFromTheirCache();
     void denseCurvesDrawnAsTheWholeCurve_data();
     void denseCurvesDrawnAsTheWholeCurve();
@@ -1039,6 +1043,67 @@ void TestGraphWindow::seriesSwapsLeaveOtherDeletionsPending()
     QVERIFY(coveredRows(drawn, w.series1->pen().color(), background) > 0);
     QVERIFY(other);
     QTRY_VERIFY(other.isNull());
+}
+
+void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem_data()
+{
+    QTest::addColumn<int>("thickness");
+    QTest::addColumn<int>("points");
+    QTest::newRow("pen 3, 100 points") << 3 << 100;
+    QTest::newRow("pen 1, 100 points") << 1 << 100;
+    QTest::newRow("pen 10, 30 points") << 10 << 30;
+    QTest::newRow("pen 3, 600 points") << 3 << 600;
+}
+
+void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem()
+{
+    QFETCH(int, thickness);
+    QFETCH(int, points);
+    AppSettings::setUseOneCom(false);
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.thickness1Slider->setValue(thickness);
+    w.thickness2Slider->setValue(thickness);
+    w.pointsSlider->setValue(points);
+    // Distances that climb 500 mm a sample and fall back across the whole plot every eighth,
+    // the two sensors out of step.
+    for (int i = 0; i < points; ++i)
+        f.tick(100 * i, 100 + (500 * i + 37 * (i % 5)) % 4000, 200 + (500 * i + 1900) % 4000);
+    QCoreApplication::processEvents();
+
+    const QImage drawn = chartPicture(w);
+    // The chart's own drawing, stroke by stroke.
+    int effects = 0;
+    const QList<QGraphicsItem *> items = w.chart->scene()->items();
+    for (QGraphicsItem *item : items) {
+        if (item->graphicsEffect()) {
+            item->setGraphicsEffect(nullptr);
+            ++effects;
+        }
+    }
+    QCOMPARE(effects, 2);
+    const QImage own = chartPicture(w);
+
+    const QColor background = w.chart->plotAreaBackgroundBrush().color();
+    for (const QColor &pen : {w.series1->pen().color(), w.series2->pen().color()})
+        QVERIFY(coveredRows(own, pen, background) > 0);
+    // The same pixels, give or take a few levels of an edge pixel's shade (a tenth of the way
+    // from the background to the pen at most).
+    int differing = 0;
+    int largest = 0;
+    for (int y = 0; y < own.height(); ++y) {
+        for (int x = 0; x < own.width(); ++x) {
+            const QColor a = drawn.pixelColor(x, y);
+            const QColor b = own.pixelColor(x, y);
+            const int difference = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                             std::abs(a.blue() - b.blue())});
+            differing += difference > 0;
+            largest = std::max(largest, difference);
+        }
+    }
+    QVERIFY2(largest <= 24, qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(differing).arg(largest)));
 }
 
 void TestGraphWindow::axisLinesDrawnFromTheirCache()
