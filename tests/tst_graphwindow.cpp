@@ -10,6 +10,7 @@
 #endif
 #include "mainwindow/mainwindow.h"
 #include "curvesamples.h"
+#include "paintcheck.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -64,6 +65,13 @@ struct Fixture
         : graph(std::make_unique<GraphWindow>(&main))
     {
         graph->updateTimer->stop();
+    }
+
+    // Shows the graph and waits until it is on the screen.
+    bool shown()
+    {
+        graph->show();
+        return QTest::qWaitForWindowExposed(graph.get());
     }
 
     void tick(qint32 time, qint32 distance1, qint32 distance2 = 0)
@@ -1012,9 +1020,8 @@ void TestGraphWindow::seriesSwapsLeaveOtherDeletionsPending()
     QFETCH(QString, swap);
     AppSettings::setUseOneCom(false);
     Fixture f;
+    QVERIFY(f.shown());
     GraphWindow &w = *f.graph;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
     fillGraph(f, 3000, distanceShape(QStringLiteral("drops")),
               [](int i) { return distanceShape(QStringLiteral("drops"))(i) + 1500; });
     QVERIFY(!bandOnChart(w, 1).isEmpty());
@@ -1061,9 +1068,8 @@ void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem()
     QFETCH(int, points);
     AppSettings::setUseOneCom(false);
     Fixture f;
+    QVERIFY(f.shown());
     GraphWindow &w = *f.graph;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.thickness1Slider->setValue(thickness);
     w.thickness2Slider->setValue(thickness);
     w.pointsSlider->setValue(points);
@@ -1091,19 +1097,10 @@ void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem()
         QVERIFY(coveredRows(own, pen, background) > 0);
     // The same pixels, give or take a few levels of an edge pixel's shade (a tenth of the way
     // from the background to the pen at most).
-    int differing = 0;
-    int largest = 0;
-    for (int y = 0; y < own.height(); ++y) {
-        for (int x = 0; x < own.width(); ++x) {
-            const QColor a = drawn.pixelColor(x, y);
-            const QColor b = own.pixelColor(x, y);
-            const int difference = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                             std::abs(a.blue() - b.blue())});
-            differing += difference > 0;
-            largest = std::max(largest, difference);
-        }
-    }
-    QVERIFY2(largest <= 24, qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(differing).arg(largest)));
+    const QPair<int, int> difference = PaintCheck::imageDifference(drawn, own, 0);
+    QVERIFY2(difference.second <= 24, qPrintable(QStringLiteral("%1 pixels differ, by up to %2")
+                                                     .arg(difference.first)
+                                                     .arg(difference.second)));
 }
 
 void TestGraphWindow::axisLinesDrawnFromTheirCache()
@@ -1142,13 +1139,7 @@ void TestGraphWindow::axisLinesDrawnFromTheirCache()
     for (QGraphicsItem *line : std::as_const(lines))
         line->setCacheMode(QGraphicsItem::NoCache);
     const QImage direct = w.chartView->grab().toImage();
-    QCOMPARE(cached.size(), direct.size());
-    int differing = 0;
-    for (int y = 0; y < cached.height(); ++y) {
-        for (int x = 0; x < cached.width(); ++x)
-            differing += cached.pixel(x, y) != direct.pixel(x, y);
-    }
-    QCOMPARE(differing, 0);
+    QCOMPARE(PaintCheck::imageDifference(cached, direct, 0), (QPair<int, int>{0, 0}));
 }
 
 void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve_data()
