@@ -9,9 +9,8 @@
 #include <QGraphicsItem>
 #include <QLineSeries>
 #include <QPen>
-#include <QValueAxis>
-
 #include <QSet>
+#include <QValueAxis>
 
 #include <optional>
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointF>
 #include <QPointer>
+#include <QtGlobal>
 
 class QAbstractSeries;
 class QAreaSeries;
@@ -53,9 +54,8 @@ public:
     // `thinned` is `whole` for a raw curve. Series off the chart are parked under `owner`, so
     // they go with it; on the chart they belong to the chart.
     ChartCurve(const Place &place, QObject *owner, QXYSeries *whole, QLineSeries *thinned);
+    Q_DISABLE_COPY_MOVE(ChartCurve)
 
-    QXYSeries *whole() const { return wholeSeries; }
-    Form form() const { return drawnForm; }
     // What the curve has on the chart now: the parts of its band or its one line series; none
     // while it is off the chart.
     const QList<QAbstractSeries *> &onChart() const { return placed; }

@@ -99,22 +99,32 @@ void SegmentStrokes::draw(QPainter *painter)
 
     painter->save();
     painter->setClipRect(clip);
-    painter->setPen(Qt::NoPen);
     painter->setBrush(pen.brush());
     const QPainterPathStroker stroker(pen);
     const double offset = device.dy();
+    const double halfWidth = pen.widthF() / 2.0;
+    bool stroking = true;
+    painter->setPen(pen);
     for (qsizetype i = 1; i < points.size(); ++i) {
-        QPainterPath segment(points[i - 1]);
-        segment.lineTo(points[i]);
-        const QPolygonF outline = stroker.createStroke(segment).toFillPolygon();
-        const QRectF bounds = outline.boundingRect();
-        const double top = std::floor(bounds.top() * scale + offset);
-        const double bottom = std::ceil(bounds.bottom() * scale + offset);
+        const QPointF &from = points[i - 1];
+        const QPointF &to = points[i];
+        const double top = std::floor((std::min(from.y(), to.y()) - halfWidth) * scale + offset);
+        const double bottom = std::ceil((std::max(from.y(), to.y()) + halfWidth) * scale + offset);
+        // In the order the item draws them, so that overlapping strokes blend alike.
         if (bottom - top <= stripRows) {
-            painter->drawPolygon(outline, Qt::WindingFill);
+            if (!stroking)
+                painter->setPen(pen);
+            stroking = true;
+            painter->drawLine(from, to);
             continue;
         }
+        if (stroking)
+            painter->setPen(Qt::NoPen);
+        stroking = false;
+        QPainterPath segment(from);
+        segment.lineTo(to);
         // A round-capped segment's outline is convex, so each strip of it is one polygon.
+        const QPolygonF outline = stroker.createStroke(segment).toFillPolygon();
         for (double row = top; row < bottom; row += stripRows) {
             const QPolygonF strip = between(outline, (row - offset) / scale,
                                             (std::min(row + stripRows, bottom) - offset) / scale);
