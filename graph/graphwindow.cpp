@@ -329,13 +329,20 @@ void GraphWindow::buildControls(QLayout *frameLayout)
         if (spec.labelWidget)
             this->*spec.labelWidget = label;
 
+        // The slider and the edit both show the row's value: a screen reader calls them by the
+        // row's label, which they otherwise lack.
+        QString name = label->text();
+        if (name.endsWith(u':'))
+            name.chop(1);
         auto *slider = new QSlider(Qt::Horizontal, row);
+        slider->setAccessibleName(name);
         slider->setRange(spec.minimum, spec.maximum);
         slider->setValue(spec.initial);
         auto *edit = new QLineEdit(QString::number(spec.initial), row);
         edit->setAlignment(Qt::AlignRight);
         edit->setFixedWidth(50);
         edit->setValidator(new QIntValidator(spec.minimum, spec.maximum, this));
+        edit->setAccessibleName(name);
         row->layout()->addWidget(slider);
         row->layout()->addWidget(edit);
         this->*spec.slider = slider;
