@@ -18,6 +18,7 @@
 #include "bench/benchsupport.h"
 #include "graph/graphmodel.h"
 #include "graph/graphwindow.h"
+#include "graph/graphwindowtestaccess.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
@@ -97,11 +98,11 @@ struct Result
 class Rig
 {
 public:
-    Rig(int points, GraphWindow::CurveForm form)
+    Rig(int points, ChartCurve::Form form)
         : graph(std::make_unique<GraphWindow>(&main))
     {
         graph->updateTimer->stop();
-        graph->setDenseCurveForm(form);
+        GraphWindowTestAccess::setDenseCurveForm(*graph, form);
         graph->show();
         settle();
         graph->pointsSlider->setValue(points);
@@ -186,7 +187,7 @@ int drawnPoints(const QList<QAbstractSeries *> &onChart)
     return int(points);
 }
 
-Result measure(int points, GraphWindow::CurveForm form, int ticks, double seconds)
+Result measure(int points, ChartCurve::Form form, int ticks, double seconds)
 {
     Result result;
     Rig rig(points, form);
@@ -200,7 +201,7 @@ Result measure(int points, GraphWindow::CurveForm form, int ticks, double second
     result.tick = summarise(samples);
     result.cpuMedian = summarise(cpu).median;
     result.pointsPerCurve = int(rig.graph->plot.displayed1().size());
-    result.drawnPerCurve = drawnPoints(rig.graph->seriesOnChart(1));
+    result.drawnPerCurve = drawnPoints(GraphWindowTestAccess::seriesOnChart(*rig.graph, 1));
 
     // The window's own timer at the default period, the readings moving on every tick.
     PaintCounter frames;
@@ -278,7 +279,7 @@ int main(int argc, char **argv)
                 "tick+repaint ms med/p90/max", "CPU med", "ticks/s", "frames/s", "GUI %");
     // Each form measured at both sizes back to back, so that other load on the machine weighs on
     // both alike, after a warm-up that fills the caches a first window leaves cold.
-    using Form = GraphWindow::CurveForm;
+    using Form = ChartCurve::Form;
     const auto formName = [](Form form) {
         return form == Form::Whole ? "whole" : form == Form::Thinned ? "thinned" : "band";
     };
@@ -307,7 +308,7 @@ int main(int argc, char **argv)
 
     // Lowering the limit: the next tick trims to 10 in one step.
     {
-        Rig rig(10000, GraphWindow::CurveForm::Band);
+        Rig rig(10000, ChartCurve::Form::Band);
         rig.graph->pointsSlider->setValue(10);
         const double lowering = rig.tick().wallMs;
         std::printf("\ntick after lowering the limit 10000 -> 10: %.1f ms, curves now %d and %d "

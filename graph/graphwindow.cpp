@@ -1,18 +1,16 @@
 #include "graph/graphwindow.h"
 
 #include "app/appsettings.h"
-#include "graph/curveband.h"
 #include "graph/testsignalclock.h"
 #include "mainwindow/mainwindow.h"
 
-#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsLayout>
+#include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -89,27 +87,6 @@ QCheckBox *addCheckBox(QWidget *row, const QString &text, bool checked)
     return box;
 }
 
-// The slider and the edit of a row both show its value: a screen reader calls them by the
-// row's label, which they otherwise lack.
-void addSliderAndEdit(QWidget *row, const QLabel *label, QObject *validatorParent, int minimum,
-                      int maximum, int initial, QSlider *&slider, QLineEdit *&edit)
-{
-    QString name = label->text();
-    if (name.endsWith(u':'))
-        name.chop(1);
-    slider = new QSlider(Qt::Horizontal, row);
-    slider->setAccessibleName(name);
-    slider->setRange(minimum, maximum);
-    slider->setValue(initial);
-    edit = new QLineEdit(QString::number(initial), row);
-    edit->setAlignment(Qt::AlignRight);
-    edit->setFixedWidth(50);
-    edit->setValidator(new QIntValidator(minimum, maximum, validatorParent));
-    edit->setAccessibleName(name);
-    row->layout()->addWidget(slider);
-    row->layout()->addWidget(edit);
-}
-
 QPen curvePen(int red, int green, int blue, int width)
 {
     QPen pen(QColor(red, green, blue), width, Qt::SolidLine, Qt::RoundCap);
@@ -122,34 +99,71 @@ QPen curvePen(int red, int green, int blue, int width)
 // 800 columns fills several times faster in parts of a hundred than in one piece.
 constexpr int bandPartColumns = 96;
 
-// A band is the area the curve's pen covers: filled in the pen's colour, without an outline of
-// its own.
-void styleBand(QAreaSeries *band, const QPen &pen)
+// The axis lines, grid lines and ticks stay in place while the ranges change (the axes keep
+// a fixed number of ticks), yet the raster engine strokes each antialiased line pixel by pixel
+// at every repaint, which under data that sets a new range every tick is a good part of the
+// GUI thread's time. Drawn once into a pixmap of device pixels, each is copied from there
+// until it moves.
+void cacheAxisLines(QGraphicsItem *parent)
 {
-    band->setPen(Qt::NoPen);
-    band->setBrush(pen.color());
-}
-
-// Qt Charts hides the item of a series taken off the chart and deletes it later. Until then any
-// change to the series (its pen, say) shows that item again, and painting it needs the chart
-// the series has left: a crash. Those items go now instead.
-void dropItemsOfRemovedSeries()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Leaves a series of any of the curve forms without points.
-void empty(QAbstractSeries *series)
-{
-    if (auto *xy = qobject_cast<QXYSeries *>(series)) {
-        xy->clear();
-    } else if (auto *area = qobject_cast<QAreaSeries *>(series)) {
-        area->upperSeries()->clear();
-        area->lowerSeries()->clear();
+    const QList<QGraphicsItem *> children = parent->childItems();
+    for (QGraphicsItem *item : children) {
+        if (qgraphicsitem_cast<QGraphicsLineItem *>(item)
+            && item->cacheMode() == QGraphicsItem::NoCache)
+            item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        cacheAxisLines(item);
     }
 }
 
 } // namespace
+
+// A row of controls ending in a slider and its edit: a check box that leads it (none where
+// `check` is null), a label, and the pair, with what their value sets.
+struct GraphWindow::SliderRow
+{
+    const char *check;
+    bool checked;
+    const char *label;
+    bool indented;
+    int minimum;
+    int maximum;
+    int initial;
+    bool enabled; // the label, the slider and the edit at first
+    QCheckBox *GraphWindow::*checkBox;
+    QLabel *GraphWindow::*labelWidget;
+    QWidget *GraphWindow::*rowWidget;
+    QSlider *GraphWindow::*slider;
+    QLineEdit *GraphWindow::*edit;
+    void (GraphWindow::*apply)(int);
+    // Whether a value finished in the edit is applied again after the slider took it (the
+    // slider applies a value only when it changes).
+    bool applyAfterEdit;
+};
+
+const GraphWindow::SliderRow GraphWindow::sliderRows[] = {
+    {nullptr, false, QT_TRANSLATE_NOOP("GraphWindow", "Recording period [ms]:"), false, 10, 1000,
+     100, true, nullptr, nullptr, nullptr, &GraphWindow::periodSlider, &GraphWindow::periodEdit,
+     &GraphWindow::applyPeriod, true},
+    {QT_TRANSLATE_NOOP("GraphWindow", "Set Y"), false,
+     QT_TRANSLATE_NOOP("GraphWindow", "Y axis range:"), true, 0, 10000, 100, false,
+     &GraphWindow::setYCheck, &GraphWindow::yRangeLabel, nullptr, &GraphWindow::ySlider,
+     &GraphWindow::yEdit, &GraphWindow::applyYTop, true},
+    {QT_TRANSLATE_NOOP("GraphWindow", "Auto-scroll X axis"), true,
+     QT_TRANSLATE_NOOP("GraphWindow", "Points limit:"), true, 10, 10000, 100, true,
+     &GraphWindow::autoScrollCheck, &GraphWindow::pointsLabel, nullptr, &GraphWindow::pointsSlider,
+     &GraphWindow::pointsEdit, &GraphWindow::applyPointsLimit, true},
+    {QT_TRANSLATE_NOOP("GraphWindow", "Smooth Graph"), false,
+     QT_TRANSLATE_NOOP("GraphWindow", "Smoothing:"), true, 1, 10, 5, false,
+     &GraphWindow::smoothCheck, &GraphWindow::smoothingLabel, nullptr,
+     &GraphWindow::smoothingSlider, &GraphWindow::smoothingEdit, &GraphWindow::applySmoothing,
+     false},
+    {nullptr, false, QT_TRANSLATE_NOOP("GraphWindow", "Line thickness 1:"), true, 1, 10, 3, true,
+     nullptr, &GraphWindow::thickness1Label, nullptr, &GraphWindow::thickness1Slider,
+     &GraphWindow::thickness1Edit, &GraphWindow::applyThickness1, true},
+    {nullptr, false, QT_TRANSLATE_NOOP("GraphWindow", "Line thickness 2:"), true, 1, 10, 3, true,
+     nullptr, nullptr, &GraphWindow::thickness2Row, &GraphWindow::thickness2Slider,
+     &GraphWindow::thickness2Edit, &GraphWindow::applyThickness2, true},
+};
 
 GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
     : QMainWindow(parent)
@@ -201,11 +215,7 @@ GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
     buttonLayout->addStretch();
     frameLayout->addWidget(buttonBar);
 
-    series1 = new QLineSeries;
-    series2 = new QLineSeries;
     chart = new QChart;
-    chart->addSeries(series1);
-    chart->addSeries(series2);
     chartView = new QChartView(chart, ui->frame);
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chartView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -230,21 +240,22 @@ GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
     axisY->setRange(0, 100);
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
-    for (QXYSeries *series : {static_cast<QXYSeries *>(series1), static_cast<QXYSeries *>(series2)}) {
-        series->attachAxis(axisX);
-        series->attachAxis(axisY);
-    }
     frameLayout->addWidget(chartView, 1);
 
-    buildControls(frameLayout);
+    series1 = new QLineSeries;
+    series2 = new QLineSeries;
     smoothSeries1 = new QSplineSeries;
     smoothSeries2 = new QSplineSeries;
-    curves[0] = {series1, series1, {}};
-    curves[1] = {series2, series2, {}};
-    curves[2] = {smoothSeries1, new QLineSeries, {}};
-    curves[3] = {smoothSeries2, new QLineSeries, {}};
-    shown[0] = {series1};
-    shown[1] = {series2};
+    const ChartCurve::Place place{chart, axisX, axisY};
+    curves[0] = std::make_unique<ChartCurve>(place, this, series1, series1);
+    curves[1] = std::make_unique<ChartCurve>(place, this, series2, series2);
+    curves[2] = std::make_unique<ChartCurve>(place, this, smoothSeries1, new QLineSeries);
+    curves[3] = std::make_unique<ChartCurve>(place, this, smoothSeries2, new QLineSeries);
+    // The raw curves start on the chart, sensor 2 over sensor 1.
+    curves[0]->putOn(showSeries1);
+    curves[1]->putOn(showSeries2);
+
+    buildControls(frameLayout);
 
     // Without a usable context an OpenGL viewport stays black or aborts; keep the raster one.
     if (openGlAvailable()) {
@@ -261,9 +272,13 @@ GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
     connect(updateTimer, &QTimer::timeout, this, &GraphWindow::updateGraph);
     connectControls();
 
-    const bool singlePort = AppSettings::useOneCom();
-    thickness2Row->setVisible(!singlePort);
-    showSeries2Check->setVisible(!singlePort);
+    readPortMode();
+    thickness2Row->setVisible(dualMode);
+    showSeries2Check->setVisible(dualMode);
+    // The main window stores a mode change before this hears of it.
+    if (mainWindow && mainWindow->dualPortCheck)
+        connect(mainWindow->dualPortCheck, &QCheckBox::stateChanged, this,
+                &GraphWindow::readPortMode);
 
     // The thinned curves depend on the plot's width; the chart lays itself out after the event
     // that changed it, so the curves follow once that is done.
@@ -276,19 +291,6 @@ GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
 
 GraphWindow::~GraphWindow()
 {
-    // The chart owns the attached pair; the detached series are ours.
-    const QList<QAbstractSeries *> attached = chart->series();
-    for (const CurveSeries &curve : curves) {
-        QList<QAbstractSeries *> series{curve.whole};
-        for (QAreaSeries *part : curve.band)
-            series.append(part);
-        if (curve.thinned != curve.whole)
-            series.append(curve.thinned);
-        for (QAbstractSeries *one : series) {
-            if (!attached.contains(one))
-                delete one;
-        }
-    }
     delete ui;
 }
 
@@ -311,43 +313,48 @@ bool GraphWindow::openGlAvailable()
 
 void GraphWindow::buildControls(QLayout *frameLayout)
 {
+    for (const SliderRow &spec : sliderRows) {
+        QWidget *row = addRow(ui->frame, frameLayout);
+        if (spec.rowWidget)
+            this->*spec.rowWidget = row;
+        if (spec.check)
+            this->*spec.checkBox = addCheckBox(row, tr(spec.check), spec.checked);
+        QLabel *label = nullptr;
+        if (spec.indented) {
+            label = addIndentedLabel(row, tr(spec.label));
+        } else {
+            label = new QLabel(tr(spec.label), row);
+            row->layout()->addWidget(label);
+        }
+        if (spec.labelWidget)
+            this->*spec.labelWidget = label;
+
+        // The slider and the edit both show the row's value: a screen reader calls them by the
+        // row's label, which they otherwise lack.
+        QString name = label->text();
+        if (name.endsWith(u':'))
+            name.chop(1);
+        auto *slider = new QSlider(Qt::Horizontal, row);
+        slider->setAccessibleName(name);
+        slider->setRange(spec.minimum, spec.maximum);
+        slider->setValue(spec.initial);
+        auto *edit = new QLineEdit(QString::number(spec.initial), row);
+        edit->setAlignment(Qt::AlignRight);
+        edit->setFixedWidth(50);
+        edit->setValidator(new QIntValidator(spec.minimum, spec.maximum, this));
+        edit->setAccessibleName(name);
+        row->layout()->addWidget(slider);
+        row->layout()->addWidget(edit);
+        this->*spec.slider = slider;
+        this->*spec.edit = edit;
+        if (!spec.enabled) {
+            for (QWidget *widget : {static_cast<QWidget *>(label), static_cast<QWidget *>(slider),
+                                    static_cast<QWidget *>(edit)})
+                widget->setEnabled(false);
+        }
+    }
+
     QWidget *row = addRow(ui->frame, frameLayout);
-    auto *periodLabel = new QLabel(tr("Recording period [ms]:"), row);
-    row->layout()->addWidget(periodLabel);
-    addSliderAndEdit(row, periodLabel, this, 10, 1000, 100, periodSlider, periodEdit);
-
-    row = addRow(ui->frame, frameLayout);
-    setYCheck = addCheckBox(row, tr("Set Y"), false);
-    yRangeLabel = addIndentedLabel(row, tr("Y axis range:"));
-    addSliderAndEdit(row, yRangeLabel, this, 0, 10000, 100, ySlider, yEdit);
-    for (QWidget *widget : {static_cast<QWidget *>(yRangeLabel), static_cast<QWidget *>(ySlider),
-                            static_cast<QWidget *>(yEdit)})
-        widget->setEnabled(false);
-
-    row = addRow(ui->frame, frameLayout);
-    autoScrollCheck = addCheckBox(row, tr("Auto-scroll X axis"), true);
-    pointsLabel = addIndentedLabel(row, tr("Points limit:"));
-    addSliderAndEdit(row, pointsLabel, this, 10, 10000, 100, pointsSlider, pointsEdit);
-
-    row = addRow(ui->frame, frameLayout);
-    smoothCheck = addCheckBox(row, tr("Smooth Graph"), false);
-    smoothingLabel = addIndentedLabel(row, tr("Smoothing:"));
-    addSliderAndEdit(row, smoothingLabel, this, 1, 10, 5, smoothingSlider, smoothingEdit);
-    for (QWidget *widget : {static_cast<QWidget *>(smoothingLabel),
-                            static_cast<QWidget *>(smoothingSlider),
-                            static_cast<QWidget *>(smoothingEdit)})
-        widget->setEnabled(false);
-
-    row = addRow(ui->frame, frameLayout);
-    thickness1Label = addIndentedLabel(row, tr("Line thickness 1:"));
-    addSliderAndEdit(row, thickness1Label, this, 1, 10, 3, thickness1Slider, thickness1Edit);
-
-    thickness2Row = addRow(ui->frame, frameLayout);
-    const QLabel *thickness2Label = addIndentedLabel(thickness2Row, tr("Line thickness 2:"));
-    addSliderAndEdit(thickness2Row, thickness2Label, this, 1, 10, 3, thickness2Slider,
-                     thickness2Edit);
-
-    row = addRow(ui->frame, frameLayout);
     relativeTimeCheck = addCheckBox(row, tr("Use Relative Time"), true);
     relativeTimeCheck->setVisible(false);
     static_cast<QHBoxLayout *>(row->layout())->addStretch();
@@ -360,14 +367,21 @@ void GraphWindow::connectControls()
     connect(startStopButton, &QPushButton::clicked, this, &GraphWindow::onStartStopClicked);
     connect(clearButton, &QPushButton::clicked, this, &GraphWindow::clearGraph);
 
-    connect(periodSlider, &QSlider::valueChanged, this, [this](int value) {
-        periodEdit->setText(QString::number(value));
-        updateTimer->setInterval(std::chrono::milliseconds(value));
-    });
-    connect(periodEdit, &QLineEdit::editingFinished, this, [this] {
-        periodSlider->setValue(readEdit(periodEdit));
-        updateTimer->setInterval(std::chrono::milliseconds(periodSlider->value()));
-    });
+    for (const SliderRow &spec : sliderRows) {
+        QSlider *slider = this->*spec.slider;
+        QLineEdit *edit = this->*spec.edit;
+        const auto apply = spec.apply;
+        connect(slider, &QSlider::valueChanged, this, [this, edit, apply](int value) {
+            edit->setText(QString::number(value));
+            (this->*apply)(value);
+        });
+        connect(edit, &QLineEdit::editingFinished, this,
+                [this, slider, edit, apply, again = spec.applyAfterEdit] {
+                    slider->setValue(readEdit(edit));
+                    if (again)
+                        (this->*apply)(slider->value());
+                });
+    }
 
     connect(setYCheck, &QCheckBox::toggled, this, [this](bool checked) {
         yRangeLabel->setEnabled(checked);
@@ -377,68 +391,21 @@ void GraphWindow::connectControls()
         if (checked)
             setFixedYRange(ySlider->value());
     });
-    connect(ySlider, &QSlider::valueChanged, this, [this](int value) {
-        yEdit->setText(QString::number(value));
-        if (plot.fixedYRange)
-            setFixedYRange(value);
-    });
-    connect(yEdit, &QLineEdit::editingFinished, this, [this] {
-        ySlider->setValue(readEdit(yEdit));
-        if (plot.fixedYRange)
-            setFixedYRange(ySlider->value());
-    });
-
     connect(autoScrollCheck, &QCheckBox::toggled, this, [this](bool checked) {
         pointsLabel->setEnabled(checked);
         pointsSlider->setEnabled(checked);
         pointsEdit->setEnabled(checked);
         plot.autoScroll = checked;
     });
-    connect(pointsSlider, &QSlider::valueChanged, this, [this](int value) {
-        pointsEdit->setText(QString::number(value));
-        plot.pointsLimit = value;
-    });
-    connect(pointsEdit, &QLineEdit::editingFinished, this, [this] {
-        pointsSlider->setValue(readEdit(pointsEdit));
-        plot.pointsLimit = pointsSlider->value();
-    });
-
     connect(smoothCheck, &QCheckBox::toggled, this, &GraphWindow::onSmoothToggled);
-    connect(smoothingSlider, &QSlider::valueChanged, this, [this](int value) {
-        smoothingEdit->setText(QString::number(value));
-        plot.smoothing = value;
-        if (plot.smoothingEnabled)
-            rebuildSmoothedSeries();
-    });
-    connect(smoothingEdit, &QLineEdit::editingFinished, this,
-            [this] { smoothingSlider->setValue(readEdit(smoothingEdit)); });
-
-    const auto connectThickness = [this](QSlider *slider, QLineEdit *edit, qint32 *thickness) {
-        connect(slider, &QSlider::valueChanged, this, [this, edit, thickness](int value) {
-            edit->setText(QString::number(value));
-            *thickness = value;
-            applyChartTheme();
-            refreshBands();
-        });
-        connect(edit, &QLineEdit::editingFinished, this, [this, slider, edit, thickness] {
-            slider->setValue(readEdit(edit));
-            *thickness = slider->value();
-            applyChartTheme();
-            refreshBands();
-        });
-    };
-    connectThickness(thickness1Slider, thickness1Edit, &lineThickness1);
-    connectThickness(thickness2Slider, thickness2Edit, &lineThickness2);
 
     connect(showSeries1Check, &QCheckBox::toggled, this, [this](bool checked) {
         showSeries1 = checked;
-        for (QAbstractSeries *series : std::as_const(shown[0]))
-            series->setVisible(checked);
+        shownCurve(1).setVisible(checked);
     });
     connect(showSeries2Check, &QCheckBox::toggled, this, [this](bool checked) {
         showSeries2 = checked;
-        for (QAbstractSeries *series : std::as_const(shown[1]))
-            series->setVisible(checked);
+        shownCurve(2).setVisible(checked);
     });
     connect(relativeTimeCheck, &QCheckBox::toggled, this, [this](bool checked) {
         plot.useAbsoluteTime = !checked;
@@ -446,22 +413,51 @@ void GraphWindow::connectControls()
     });
 }
 
-QList<QAbstractSeries *> GraphWindow::seriesOnChart(int sensor) const
+void GraphWindow::applyPeriod(int value)
 {
-    return shown[sensor == 1 ? 0 : 1];
+    updateTimer->setInterval(std::chrono::milliseconds(value));
 }
 
-QList<QAbstractSeries *> GraphWindow::CurveSeries::drawn() const
+void GraphWindow::applyYTop(int value)
 {
-    switch (form) {
-    case CurveForm::Thinned:
-        return {thinned};
-    case CurveForm::Band:
-        return QList<QAbstractSeries *>(band.cbegin(), band.cend());
-    case CurveForm::Whole:
-        break;
-    }
-    return {whole};
+    if (plot.fixedYRange)
+        setFixedYRange(value);
+}
+
+void GraphWindow::applyPointsLimit(int value)
+{
+    plot.pointsLimit = value;
+}
+
+void GraphWindow::applySmoothing(int value)
+{
+    plot.smoothing = value;
+    if (plot.smoothingEnabled)
+        rebuildSmoothedSeries();
+}
+
+void GraphWindow::applyThickness1(int value)
+{
+    lineThickness1 = value;
+    applyChartTheme();
+    refreshBands();
+}
+
+void GraphWindow::applyThickness2(int value)
+{
+    lineThickness2 = value;
+    applyChartTheme();
+    refreshBands();
+}
+
+ChartCurve &GraphWindow::shownCurve(int sensor) const
+{
+    return *curves[std::size_t(sensor - 1 + (plot.smoothingEnabled ? 2 : 0))];
+}
+
+void GraphWindow::readPortMode()
+{
+    dualMode = !AppSettings::useOneCom();
 }
 
 void GraphWindow::setFixedYRange(int top)
@@ -484,15 +480,22 @@ void GraphWindow::updateGraph()
     if (!mainWindow)
         return;
     startStopButton->setText(mainWindow->isReading ? tr("Stop") : tr("Start"));
-    if (!mainWindow->isReading)
+    if (!mainWindow->isReading) {
+        readingBefore = false;
         return;
+    }
+    // The main window stops reading when its mode changes; a mode stored otherwise meanwhile
+    // counts from the next start.
+    if (!readingBefore)
+        readPortMode();
+    readingBefore = true;
 
     GraphInput input;
     input.isReading = true;
     input.distance1 = mainWindow->sensor1.distanceMm;
     input.time1 = mainWindow->sensor1.timeMs;
     input.distance2 = mainWindow->sensor2.distanceMm;
-    input.dualMode = !AppSettings::useOneCom();
+    input.dualMode = dualMode;
 
     const GraphChange change = plot.update(input);
     // Every axis change lays out each curve on the chart again. A curve that gets new points
@@ -501,11 +504,9 @@ void GraphWindow::updateGraph()
     if (change.xRange || change.yRange) {
         const bool refilled[2] = {plot.smoothingEnabled ? change.smooth1 : change.raw1,
                                   plot.smoothingEnabled ? change.smooth2 : change.raw2};
-        for (int sensor = 0; sensor < 2; ++sensor) {
-            for (QAbstractSeries *series : std::as_const(shown[sensor])) {
-                if (refilled[sensor])
-                    empty(series);
-            }
+        for (int sensor = 1; sensor <= 2; ++sensor) {
+            if (refilled[sensor - 1])
+                shownCurve(sensor).emptyOnChart();
         }
     }
     if (change.xRange)
@@ -517,110 +518,34 @@ void GraphWindow::updateGraph()
 
 void GraphWindow::pushToSeries(const GraphChange &change)
 {
-    // One replace per curve: the chart rebuilds each curve once, however many points moved.
-    const CurveDecimator::Columns columns = plotColumns();
-    const bool changed[4] = {change.raw1, change.raw2, change.smooth1, change.smooth2};
-    for (int index = 0; index < 4; ++index) {
-        if (changed[index])
-            pushCurve(index, columns);
-    }
-}
-
-void GraphWindow::pushCurve(int index, const CurveDecimator::Columns &columns)
-{
-    const QList<QPointF> *const points[4] = {&plot.raw1(), &plot.raw2(), &plot.smooth1(),
-                                             &plot.smooth2()};
-    const QList<QPointF> &curvePoints = *points[index];
-    CurveSeries &curve = curves[index];
-    const bool displayed = (index >= 2) == plot.smoothingEnabled;
-
-    // A curve off the chart keeps every point; it is thinned when it comes on show.
-    const bool dense = displayed && denseForm != CurveForm::Whole
-                       && CurveDecimator::thins(curvePoints.size(), columns);
-    const QList<QPointF> drawnPoints = dense ? CurveDecimator::decimate(curvePoints, columns)
-                                             : curvePoints;
-    // The thinned curve reaches as high and as low as the whole one in every column, so its
-    // band is the whole curve's for a fraction of the work.
-    std::optional<QList<CurveBand::Outline>> outline;
-    if (dense && denseForm == CurveForm::Band) {
-        const qreal ratio = chartView->viewport()->devicePixelRatioF();
-        CurveBand::Frame frame;
-        frame.columns = columns;
-        frame.yMin = axisY->min();
-        frame.yMax = axisY->max();
-        frame.height = chart->plotArea().height() * ratio;
-        frame.penWidth = curve.whole->pen().widthF() * ratio;
-        frame.columnsPerPart = bandPartColumns;
-        outline = CurveBand::outline(drawnPoints, frame);
-        while (outline && curve.band.size() < outline->size())
-            curve.band.append(newBandPart(curve));
-    }
-    curve.form = !dense ? CurveForm::Whole : outline ? CurveForm::Band : CurveForm::Thinned;
-    if (displayed)
-        placeOnChart(index % 2 + 1, curve.drawn());
-
-    curve.whole->replace(drawnPoints);
-    if (curve.thinned != curve.whole)
-        curve.thinned->replace(drawnPoints);
-    for (qsizetype part = 0; part < curve.band.size(); ++part) {
-        QLineSeries *upper = curve.band[part]->upperSeries();
-        QLineSeries *lower = curve.band[part]->lowerSeries();
-        if (outline && part < outline->size()) {
-            upper->replace(outline->at(part).upper);
-            lower->replace(outline->at(part).lower);
-        } else if (upper->count() > 0 || lower->count() > 0) {
-            upper->clear();
-            lower->clear();
-        }
-    }
-}
-
-QAreaSeries *GraphWindow::newBandPart(const CurveSeries &curve)
-{
-    auto *part = new QAreaSeries;
-    part->setUpperSeries(new QLineSeries(part));
-    part->setLowerSeries(new QLineSeries(part));
-    styleBand(part, curve.whole->pen());
-    return part;
-}
-
-void GraphWindow::placeOnChart(int sensor, const QList<QAbstractSeries *> &coming)
-{
-    QList<QAbstractSeries *> &current = shown[sensor - 1];
-    if (current == coming)
-        return;
-    const auto join = [this](QAbstractSeries *series, bool visible) {
-        chart->addSeries(series);
-        series->attachAxis(axisX);
-        series->attachAxis(axisY);
-        series->setVisible(visible);
-    };
-    // Swapped before the new points arrive, and joining the chart empty: a series is laid out
-    // once, with its new points, and a spline never with a dense curve.
-    for (QAbstractSeries *series : std::as_const(current))
-        chart->removeSeries(series);
-    for (QAbstractSeries *series : coming) {
-        empty(series);
-        join(series, sensor == 1 ? showSeries1 : showSeries2);
-    }
-    current = coming;
-    // Sensor 2 stays drawn over sensor 1, as when both joined together.
-    if (sensor == 1 && !shown[1].isEmpty() && chart->series().contains(shown[1].constFirst())) {
-        for (QAbstractSeries *series : std::as_const(shown[1])) {
-            chart->removeSeries(series);
-            join(series, showSeries2);
-        }
-    }
-    dropItemsOfRemovedSeries();
-}
-
-CurveDecimator::Columns GraphWindow::plotColumns() const
-{
     // Where the chart draws the X range, in the viewport's device pixels.
     const qreal ratio = chartView->viewport()->devicePixelRatioF();
     const QRectF area = chart->plotArea();
-    return CurveDecimator::Columns{axisX->min(), axisX->max(), area.left() * ratio,
-                                   area.width() * ratio};
+    ChartCurve::Layout layout;
+    layout.denseForm = denseForm;
+    layout.columns = CurveDecimator::Columns{axisX->min(), axisX->max(), area.left() * ratio,
+                                             area.width() * ratio};
+    layout.frame.columns = layout.columns;
+    layout.frame.yMin = axisY->min();
+    layout.frame.yMax = axisY->max();
+    layout.frame.height = area.height() * ratio;
+    layout.frame.columnsPerPart = bandPartColumns;
+    layout.pixelRatio = ratio;
+
+    // One replace per curve: the chart rebuilds each curve once, however many points moved.
+    const bool changed[4] = {change.raw1, change.raw2, change.smooth1, change.smooth2};
+    const QList<QPointF> *const points[4] = {&plot.raw1(), &plot.raw2(), &plot.smooth1(),
+                                             &plot.smooth2()};
+    for (std::size_t index = 0; index < 4; ++index) {
+        if (!changed[index])
+            continue;
+        const bool sensor1 = index % 2 == 0;
+        layout.onShow = (index >= 2) == plot.smoothingEnabled;
+        layout.visible = sensor1 ? showSeries1 : showSeries2;
+        // Sensor 2 stays drawn over sensor 1, as when both joined together.
+        if (curves[index]->setPoints(*points[index], layout) && sensor1)
+            shownCurve(2).putBack(showSeries2);
+    }
 }
 
 void GraphWindow::pushAllSeries()
@@ -632,20 +557,16 @@ void GraphWindow::pushAllSeries()
 
 void GraphWindow::refreshBands()
 {
-    if (denseForm == CurveForm::Band)
+    if (denseForm == ChartCurve::Form::Band)
         pushAllSeries();
-}
-
-void GraphWindow::setDenseCurveForm(CurveForm form)
-{
-    denseForm = form;
-    pushAllSeries();
 }
 
 void GraphWindow::onPlotAreaChanged()
 {
+    // The chart has laid itself out, making the lines of its axes where there were none.
+    cacheAxisLines(chart);
     // Whole curves do not depend on the plot's size.
-    if (denseForm != CurveForm::Whole)
+    if (denseForm != ChartCurve::Form::Whole)
         pushAllSeries();
 }
 
@@ -670,12 +591,8 @@ void GraphWindow::onSmoothToggled(bool checked)
     smoothingEdit->setEnabled(checked);
 
     // Both leave the chart before either joins, so sensor 2 stays drawn over sensor 1.
-    for (QList<QAbstractSeries *> &series : shown) {
-        for (QAbstractSeries *one : std::as_const(series))
-            chart->removeSeries(one);
-        series.clear();
-    }
-    dropItemsOfRemovedSeries();
+    for (const std::unique_ptr<ChartCurve> &curve : curves)
+        curve->takeOff();
     if (checked) {
         plot.smoothing = smoothingSlider->value();
         plot.rebuildSmoothed();
@@ -728,11 +645,8 @@ void GraphWindow::applyChartTheme()
         series2->setPen(curvePen(0, 150, 0, lineThickness2));
         smoothSeries2->setPen(curvePen(180, 0, 180, lineThickness2));
     }
-    for (const CurveSeries &curve : curves) {
-        curve.thinned->setPen(curve.whole->pen());
-        for (QAreaSeries *part : curve.band)
-            styleBand(part, curve.whole->pen());
-    }
+    for (const std::unique_ptr<ChartCurve> &curve : curves)
+        curve->restyle();
 
     chart->update();
     if (QGraphicsScene *scene = chart->scene())

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "graph/curvedecimator.h"
+#include "graph/chartcurve.h"
 #include "graph/graphmodel.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
+#include <memory>
+
 class MainWindow;
-class QAbstractSeries;
-class QAreaSeries;
 class QChart;
 class QChartView;
 class QCheckBox;
@@ -22,7 +23,6 @@ class QSlider;
 class QSplineSeries;
 class QTimer;
 class QValueAxis;
-class QXYSeries;
 
 // Plots the distance of sensor 1 and, in dual-port mode, of sensor 2 against sensor 1's time,
 // sampling the main window's latest readings on its own timer.
@@ -37,19 +37,6 @@ public:
     // Whether an OpenGL context with the chart's surface format can be created here; without
     // one the chart keeps the default raster viewport.
     static bool openGlAvailable();
-
-    // How a curve with more points than the plot has pixel columns is drawn: as a band filled
-    // over what its stroke covers in each column (CurveBand, the default; a curve whose time
-    // goes back somewhere is drawn thinned instead), as straight segments through its thinned
-    // points (CurveDecimator), or whole, every point stroked. A curve that fits the columns is
-    // always drawn whole. The other forms only serve to compare them.
-    enum class CurveForm { Whole, Thinned, Band };
-    void setDenseCurveForm(CurveForm form);
-    CurveForm denseCurveForm() const { return denseForm; }
-
-    // What is on the chart for sensor 1 or 2: the curve on show (smoothed or raw) in the form
-    // it is drawn in now; the parts of its band, or its one line series.
-    QList<QAbstractSeries *> seriesOnChart(int sensor) const;
 
     bool testSignalActive = false;
 
@@ -71,6 +58,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    friend class GraphWindowTestAccess;
+
     void buildControls(QLayout *frameLayout);
     void connectControls();
     void applyChartTheme();
@@ -81,38 +70,33 @@ private:
     void pushToSeries(const GraphChange &change);
     void pushAllSeries();
     void refreshBands();
-    void pushCurve(int index, const CurveDecimator::Columns &columns);
     void onPlotAreaChanged();
-    CurveDecimator::Columns plotColumns() const;
+    void readPortMode();
+    ChartCurve &shownCurve(int sensor) const;
     void startTestSignal();
     void onTestSignalTick();
+
+    struct SliderRow;
+    static const SliderRow sliderRows[];
+
+    // What each slider and edit pair of the controls sets.
+    void applyPeriod(int value);
+    void applyYTop(int value);
+    void applyPointsLimit(int value);
+    void applySmoothing(int value);
+    void applyThickness1(int value);
+    void applyThickness2(int value);
 
     FormSkeleton *ui = nullptr;
     QPointer<QTimer> testSignalTimer;
 
-    // The series one curve can be drawn with, and the form it is drawn in now. Indexed raw 1,
-    // raw 2, smoothed 1, smoothed 2. The whole series (series1/2, smoothSeries1/2) hold every
-    // point, except while the curve is on show and drawn thinned or as a band: then they hold
-    // its thinned points.
-    // A smoothed curve drawn thinned takes straight segments in a line series of its own: a
-    // spline through points less than a pixel apart looks no different, but the chart fills a
-    // spline's whole outline at once, which for a dense curve takes seconds.
-    struct CurveSeries
-    {
-        QXYSeries *whole = nullptr;
-        QLineSeries *thinned = nullptr; // the whole series itself for a raw curve
-        QList<QAreaSeries *> band;      // side by side; each one's boundaries are its children
-        CurveForm form = CurveForm::Whole;
-
-        QList<QAbstractSeries *> drawn() const;
-    };
-    QAreaSeries *newBandPart(const CurveSeries &curve);
-    void placeOnChart(int sensor, const QList<QAbstractSeries *> &coming);
-
-    CurveSeries curves[4];
-    // What is on the chart for sensor 1 and sensor 2.
-    QList<QAbstractSeries *> shown[2];
-    CurveForm denseForm = CurveForm::Band;
+    // Raw 1, raw 2, smoothed 1, smoothed 2.
+    std::array<std::unique_ptr<ChartCurve>, 4> curves;
+    ChartCurve::Form denseForm = ChartCurve::Form::Band;
+    // The port mode, read from the settings store when it may have changed: at construction,
+    // when the main window's mode box changes and when reading starts again.
+    bool dualMode = false;
+    bool readingBefore = false;
 
 public:
     QPointer<MainWindow> mainWindow;

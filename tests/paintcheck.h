@@ -57,6 +57,27 @@ private:
     QWidget *window;
 };
 
+// How many pixels of two pictures differ in a colour channel by more than `ignored` levels, and
+// the largest difference; every pixel differs fully when the sizes do not match.
+inline QPair<int, int> imageDifference(const QImage &drawn, const QImage &reference, int ignored)
+{
+    if (drawn.size() != reference.size())
+        return {drawn.width() * drawn.height(), 255};
+    int differing = 0;
+    int worst = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor a = drawn.pixelColor(x, y);
+            const QColor b = reference.pixelColor(x, y);
+            const int delta = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                        std::abs(a.blue() - b.blue())});
+            worst = std::max(worst, delta);
+            differing += delta > ignored;
+        }
+    }
+    return {differing, worst};
+}
+
 // Grabs `display` as `window` shows it, then a plain read-only line edit with the same text,
 // alignment and focus in its place, and returns how many pixels differ (by more than antialiasing
 // rounding) and by how much at worst. Leaves `display` shown again.
@@ -81,22 +102,8 @@ inline QPair<int, int> differenceFromPlainLineEdit(QWidget &window, QLineEdit &d
     if (focused)
         display.setFocus();
 
-    if (drawn.size() != reference.size())
-        return {drawn.width() * drawn.height(), 255};
-    int differing = 0;
-    int worst = 0;
-    for (int y = 0; y < drawn.height(); ++y) {
-        for (int x = 0; x < drawn.width(); ++x) {
-            const QColor a = drawn.pixelColor(x, y);
-            const QColor b = reference.pixelColor(x, y);
-            const int delta = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                        std::abs(a.blue() - b.blue())});
-            worst = std::max(worst, delta);
-            // Antialiased edges come out of a pixmap rounded a little differently.
-            differing += delta > 2;
-        }
-    }
-    return {differing, worst};
+    // Antialiased edges come out of a pixmap rounded a little differently.
+    return imageDifference(drawn, reference, 2);
 }
 
 } // namespace PaintCheck

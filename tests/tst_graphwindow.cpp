@@ -1,6 +1,7 @@
 #include "app/appsettings.h"
 #include "app/languagechoice.h"
 #include "graph/graphwindow.h"
+#include "graph/graphwindowtestaccess.h"
 #include "graph/movingaverage.h"
 #include "graph/testsignalclock.h"
 #include "portsettings/portsettings.h"
@@ -9,6 +10,7 @@
 #endif
 #include "mainwindow/mainwindow.h"
 #include "curvesamples.h"
+#include "paintcheck.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -20,6 +22,9 @@
 #include <QFrame>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QGraphicsEffect>
+#include <QGraphicsLineItem>
+#include <QGraphicsItem>
 #include <QImage>
 #include <QIntValidator>
 #include <QLabel>
@@ -31,6 +36,7 @@
 #include <QMenuBar>
 #include <QOpenGLWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -47,7 +53,7 @@
 #include <functional>
 #include <memory>
 
-Q_DECLARE_METATYPE(GraphWindow::CurveForm)
+Q_DECLARE_METATYPE(ChartCurve::Form)
 
 namespace {
 
@@ -59,6 +65,13 @@ struct Fixture
         : graph(std::make_unique<GraphWindow>(&main))
     {
         graph->updateTimer->stop();
+    }
+
+    // Shows the graph and waits until it is on the screen.
+    bool shown()
+    {
+        graph->show();
+        return QTest::qWaitForWindowExposed(graph.get());
     }
 
     void tick(qint32 time, qint32 distance1, qint32 distance2 = 0)
@@ -206,7 +219,7 @@ QImage chartPicture(const GraphWindow &w)
 QList<QAreaSeries *> bandOnChart(const GraphWindow &w, int sensor)
 {
     QList<QAreaSeries *> parts;
-    const QList<QAbstractSeries *> drawn = w.seriesOnChart(sensor);
+    const QList<QAbstractSeries *> drawn = GraphWindowTestAccess::seriesOnChart(w, sensor);
     for (QAbstractSeries *series : drawn) {
         if (auto *part = qobject_cast<QAreaSeries *>(series))
             parts.append(part);
@@ -217,7 +230,7 @@ QList<QAreaSeries *> bandOnChart(const GraphWindow &w, int sensor)
 // The one line series drawn for a sensor, or null.
 QXYSeries *lineOnChart(const GraphWindow &w, int sensor)
 {
-    const QList<QAbstractSeries *> drawn = w.seriesOnChart(sensor);
+    const QList<QAbstractSeries *> drawn = GraphWindowTestAccess::seriesOnChart(w, sensor);
     return drawn.size() == 1 ? qobject_cast<QXYSeries *>(drawn.constFirst()) : nullptr;
 }
 
@@ -324,6 +337,13 @@ private Q_SLOTS:
     void ticksFillAndScroll_data();
     void ticksFillAndScroll();
     void hiddenSeries2StillWidensY();
+    void portModeReadWhenItChanges_data();
+    void portModeReadWhenItChanges();
+    void seriesSwapsLeaveOtherDeletionsPending_data();
+    void seriesSwapsLeaveOtherDeletionsPending();
+    void jumpyCurvesDrawnAsTheChartDrawsThem_data();
+    void jumpyCurvesDrawnAsTheChartDrawsThem();
+    void axisLinesDrawnFromTheirCache();
     void denseCurvesDrawnAsTheWholeCurve_data();
     void denseCurvesDrawnAsTheWholeCurve();
     void bandFollowsTheControls();
@@ -942,15 +962,196 @@ void TestGraphWindow::hiddenSeries2StillWidensY()
     QCOMPARE(f.graph->axisY->max(), 3500.0);
 }
 
+void TestGraphWindow::portModeReadWhenItChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("plotsSensor2");
+
+    // Written straight into the store while reading: the graph has not read it since.
+    QTest::newRow("store written while reading") << QStringLiteral("store") << false;
+    QTest::newRow("main window's mode box") << QStringLiteral("box") << true;
+    QTest::newRow("reading stopped and started again") << QStringLiteral("restart") << true;
+}
+
+void TestGraphWindow::portModeReadWhenItChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, plotsSensor2);
+
+    Fixture f; // single-port mode, the default
+    GraphWindow &w = *f.graph;
+    f.tick(100, 500, 900);
+    f.tick(200, 510, 910);
+    QCOMPARE(w.series2->count(), 0);
+
+    if (change == QLatin1String("box")) {
+        // Stores dual-port mode and stops the measurement, as a user's click does.
+        f.main.dualPortCheck->setChecked(true);
+        QVERIFY(!AppSettings::useOneCom());
+    } else {
+        AppSettings::setUseOneCom(false);
+    }
+    if (change == QLatin1String("restart")) {
+        f.main.isReading = false;
+        w.updateGraph();
+    }
+    f.tick(300, 520, 920);
+    f.tick(400, 530, 930);
+    if (plotsSensor2) {
+        // Sensor 2 from the next tick on, at sensor 1's X values.
+        QCOMPARE(w.series2->points(), (QList<QPointF>{{200, 920}, {300, 930}}));
+        QCOMPARE(w.axisY->max(), 1430.0);
+    } else {
+        QCOMPARE(w.series2->count(), 0);
+        QCOMPARE(w.axisY->max(), 1030.0);
+    }
+    QCOMPARE(w.series1->count(), 4);
+}
+
+void TestGraphWindow::seriesSwapsLeaveOtherDeletionsPending_data()
+{
+    QTest::addColumn<QString>("swap");
+    QTest::newRow("smoothing on and off") << QStringLiteral("smoothing");
+    QTest::newRow("dense curve drawn whole, then as a band") << QStringLiteral("form");
+    QTest::newRow("band back to a sparse curve") << QStringLiteral("sparse");
+}
+
+void TestGraphWindow::seriesSwapsLeaveOtherDeletionsPending()
+{
+    QFETCH(QString, swap);
+    AppSettings::setUseOneCom(false);
+    Fixture f;
+    QVERIFY(f.shown());
+    GraphWindow &w = *f.graph;
+    fillGraph(f, 3000, distanceShape(QStringLiteral("drops")),
+              [](int i) { return distanceShape(QStringLiteral("drops"))(i) + 1500; });
+    QVERIFY(!bandOnChart(w, 1).isEmpty());
+
+    // Something else in the program waits for the event loop to delete it.
+    QPointer<QObject> other = new QObject;
+    other->deleteLater();
+    if (swap == QLatin1String("smoothing")) {
+        w.smoothCheck->setChecked(true);
+        w.smoothCheck->setChecked(false);
+    } else if (swap == QLatin1String("form")) {
+        GraphWindowTestAccess::setDenseCurveForm(w, ChartCurve::Form::Whole);
+        GraphWindowTestAccess::setDenseCurveForm(w, ChartCurve::Form::Band);
+    } else {
+        w.pointsSlider->setValue(100);
+        f.tick(50 * 3000, 700, 2200);
+        QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 1), (QList<QAbstractSeries *>{w.series1}));
+    }
+    QVERIFY(other);
+
+    // Restyled and drawn before the event loop runs again (the series that left the chart
+    // take the new pens too), in the new pens.
+    w.thickness1Slider->setValue(7);
+    const QImage drawn = chartPicture(w);
+    const QColor background = w.chart->plotAreaBackgroundBrush().color();
+    QVERIFY(coveredRows(drawn, w.series1->pen().color(), background) > 0);
+    QVERIFY(other);
+    QTRY_VERIFY(other.isNull());
+}
+
+void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem_data()
+{
+    QTest::addColumn<int>("thickness");
+    QTest::addColumn<int>("points");
+    QTest::newRow("pen 3, 100 points") << 3 << 100;
+    QTest::newRow("pen 1, 100 points") << 1 << 100;
+    QTest::newRow("pen 10, 30 points") << 10 << 30;
+    QTest::newRow("pen 3, 600 points") << 3 << 600;
+}
+
+void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem()
+{
+    QFETCH(int, thickness);
+    QFETCH(int, points);
+    AppSettings::setUseOneCom(false);
+    Fixture f;
+    QVERIFY(f.shown());
+    GraphWindow &w = *f.graph;
+    w.thickness1Slider->setValue(thickness);
+    w.thickness2Slider->setValue(thickness);
+    w.pointsSlider->setValue(points);
+    // Distances that climb 500 mm a sample and fall back across the whole plot every eighth,
+    // the two sensors out of step.
+    for (int i = 0; i < points; ++i)
+        f.tick(100 * i, 100 + (500 * i + 37 * (i % 5)) % 4000, 200 + (500 * i + 1900) % 4000);
+    QCoreApplication::processEvents();
+
+    const QImage drawn = chartPicture(w);
+    // The chart's own drawing, stroke by stroke.
+    int effects = 0;
+    const QList<QGraphicsItem *> items = w.chart->scene()->items();
+    for (QGraphicsItem *item : items) {
+        if (item->graphicsEffect()) {
+            item->setGraphicsEffect(nullptr);
+            ++effects;
+        }
+    }
+    QCOMPARE(effects, 2);
+    const QImage own = chartPicture(w);
+
+    const QColor background = w.chart->plotAreaBackgroundBrush().color();
+    for (const QColor &pen : {w.series1->pen().color(), w.series2->pen().color()})
+        QVERIFY(coveredRows(own, pen, background) > 0);
+    // The same pixels, give or take a few levels of an edge pixel's shade (a tenth of the way
+    // from the background to the pen at most).
+    const QPair<int, int> difference = PaintCheck::imageDifference(drawn, own, 0);
+    QVERIFY2(difference.second <= 24, qPrintable(QStringLiteral("%1 pixels differ, by up to %2")
+                                                     .arg(difference.first)
+                                                     .arg(difference.second)));
+}
+
+void TestGraphWindow::axisLinesDrawnFromTheirCache()
+{
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    // Grabbing the widget reads back only the raster viewport.
+    if (qobject_cast<QOpenGLWidget *>(w.chartView->viewport()))
+        QSKIP("The chart has an OpenGL viewport here");
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (int i = 0; i < 20; ++i)
+        f.tick(100 * i, 300 + 2000 * (i % 2));
+    QCoreApplication::processEvents();
+
+    QList<QGraphicsItem *> lines;
+    const QList<QGraphicsItem *> items = w.chart->scene()->items();
+    for (QGraphicsItem *item : items) {
+        if (qgraphicsitem_cast<QGraphicsLineItem *>(item))
+            lines.append(item);
+    }
+    // Grid lines, minor grid lines, ticks and the axis lines of both axes.
+    QVERIFY(lines.size() > 40);
+    for (QGraphicsItem *line : std::as_const(lines))
+        QCOMPARE(line->cacheMode(), QGraphicsItem::DeviceCoordinateCache);
+    // A new range moves no line, so the caches stay as they are.
+    QList<QLineF> before;
+    for (QGraphicsItem *line : std::as_const(lines))
+        before.append(qgraphicsitem_cast<QGraphicsLineItem *>(line)->line());
+    f.tick(2000, 5000);
+    QCoreApplication::processEvents();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QCOMPARE(qgraphicsitem_cast<QGraphicsLineItem *>(lines[i])->line(), before[i]);
+
+    const QImage cached = w.chartView->grab().toImage();
+    for (QGraphicsItem *line : std::as_const(lines))
+        line->setCacheMode(QGraphicsItem::NoCache);
+    const QImage direct = w.chartView->grab().toImage();
+    QCOMPARE(PaintCheck::imageDifference(cached, direct, 0), (QPair<int, int>{0, 0}));
+}
+
 void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve_data()
 {
-    QTest::addColumn<GraphWindow::CurveForm>("form");
+    QTest::addColumn<ChartCurve::Form>("form");
     QTest::addColumn<bool>("smoothing");
     QTest::addColumn<QString>("shape");
     QTest::addColumn<int>("thickness");
     QTest::addColumn<bool>("dark");
 
-    using Form = GraphWindow::CurveForm;
+    using Form = ChartCurve::Form;
     QTest::newRow("band, raw, noisy swing") << Form::Band << false << "noisy swing" << 3 << false;
     QTest::newRow("band, smoothed, swing") << Form::Band << true << "swing" << 3 << false;
     QTest::newRow("band, raw, drops, pen 1, dark") << Form::Band << false << "drops" << 1 << true;
@@ -965,7 +1166,7 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve_data()
 
 void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
 {
-    QFETCH(GraphWindow::CurveForm, form);
+    QFETCH(ChartCurve::Form, form);
     QFETCH(bool, smoothing);
     QFETCH(QString, shape);
     QFETCH(int, thickness);
@@ -976,8 +1177,8 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
         QApplication::setPalette(paletteWithWindowLightness(40, QColor(30, 30, 30), QColor(220, 220, 220)));
     Fixture f;
     GraphWindow &w = *f.graph;
-    QCOMPARE(w.denseCurveForm(), GraphWindow::CurveForm::Band);
-    w.setDenseCurveForm(form);
+    QCOMPARE(GraphWindowTestAccess::denseCurveForm(w), ChartCurve::Form::Band);
+    GraphWindowTestAccess::setDenseCurveForm(w, form);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.thickness1Slider->setValue(thickness);
@@ -999,7 +1200,7 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
     // The whole series holds the thinned curve.
     QVERIFY2(whole1->count() <= 4 * (columns() + 3), qPrintable(QString::number(whole1->count())));
     QVERIFY(CurveSamples::isSubsequence(whole1->points(), curve1));
-    if (form == GraphWindow::CurveForm::Band) {
+    if (form == ChartCurve::Form::Band) {
         for (int sensor = 1; sensor <= 2; ++sensor) {
             const QList<QAreaSeries *> band = bandOnChart(w, sensor);
             QVERIFY(!band.isEmpty());
@@ -1028,10 +1229,10 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
     // The same picture as the whole curve stroked: in every pixel column each curve reaches as
     // high and as low, give or take the antialiased edge.
     const QImage dense = chartPicture(w);
-    w.setDenseCurveForm(GraphWindow::CurveForm::Whole);
+    GraphWindowTestAccess::setDenseCurveForm(w, ChartCurve::Form::Whole);
     QCOMPARE(lineOnChart(w, 1)->count(), points);
     const QImage whole = chartPicture(w);
-    w.setDenseCurveForm(form);
+    GraphWindowTestAccess::setDenseCurveForm(w, form);
     const QColor background = w.chart->plotAreaBackgroundBrush().color();
     for (const QColor &pen : pens) {
         const QList<QPair<int, int>> denseInk = inkExtents(dense, pen, background);
@@ -1040,7 +1241,7 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
                                               [](QPair<int, int> e) { return e.first >= 0; });
         QVERIFY(inked > 300);
         const QStringList differing
-            = inkDifferences(denseInk, wholeInk, form == GraphWindow::CurveForm::Band);
+            = inkDifferences(denseInk, wholeInk, form == ChartCurve::Form::Band);
         // A spline through points less than a pixel apart still bends a little at the turns.
         const qsizetype tolerated = smoothing ? inked / 100 : 0;
         QVERIFY2(differing.size() <= tolerated, qPrintable(differing.join(QStringLiteral("; "))));
@@ -1052,7 +1253,7 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
     QTRY_VERIFY(whole1->count() <= 4 * (columns() + 3));
     QVERIFY(whole1->count() < widerCount);
     QVERIFY(CurveSamples::isSubsequence(whole1->points(), w.plot.displayed1()));
-    if (form == GraphWindow::CurveForm::Band) {
+    if (form == ChartCurve::Form::Band) {
         // The band's steps sit on the narrower plot's pixel column edges.
         const QRectF area = w.chart->plotArea();
         const double scale = area.width() * ratio / (w.axisX->max() - w.axisX->min());
@@ -1072,7 +1273,7 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
     w.showSeries1Check->setChecked(false);
     w.pointsSlider->setValue(100);
     f.tick(50 * points, 700, 2200);
-    QCOMPARE(w.seriesOnChart(1), (QList<QAbstractSeries *>{whole1}));
+    QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 1), (QList<QAbstractSeries *>{whole1}));
     QCOMPARE(whole1->chart(), w.chart);
     QCOMPARE(whole1->points(), w.plot.displayed1());
     QVERIFY(!whole1->isVisible());
@@ -1173,13 +1374,13 @@ void TestGraphWindow::timeGoingBackIsDrawnThinned()
     f.tick(time(points - 1), distance(points - 1), distance(points - 1) + 1500);
     QCoreApplication::processEvents();
 
-    QCOMPARE(w.seriesOnChart(1), (QList<QAbstractSeries *>{w.series1}));
-    QCOMPARE(w.seriesOnChart(2), (QList<QAbstractSeries *>{w.series2}));
+    QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 1), (QList<QAbstractSeries *>{w.series1}));
+    QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 2), (QList<QAbstractSeries *>{w.series2}));
     QVERIFY(w.series1->count() < points);
     QVERIFY(CurveSamples::isSubsequence(w.series1->points(), w.plot.raw1()));
     // Drawn as the whole curve is.
     const QImage thinned = chartPicture(w);
-    w.setDenseCurveForm(GraphWindow::CurveForm::Whole);
+    GraphWindowTestAccess::setDenseCurveForm(w, ChartCurve::Form::Whole);
     const QImage whole = chartPicture(w);
     const QColor background = w.chart->plotAreaBackgroundBrush().color();
     const QStringList differing = inkDifferences(inkExtents(thinned, w.series1->pen().color(), background),

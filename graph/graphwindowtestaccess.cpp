@@ -1,0 +1,19 @@
+#include "graph/graphwindowtestaccess.h"
+
+#include "graph/graphwindow.h"
+
+void GraphWindowTestAccess::setDenseCurveForm(GraphWindow &window, ChartCurve::Form form)
+{
+    window.denseForm = form;
+    window.pushAllSeries();
+}
+
+ChartCurve::Form GraphWindowTestAccess::denseCurveForm(const GraphWindow &window)
+{
+    return window.denseForm;
+}
+
+QList<QAbstractSeries *> GraphWindowTestAccess::seriesOnChart(const GraphWindow &window, int sensor)
+{
+    return window.shownCurve(sensor).onChart();
+}
