@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <deque>
-#include <utility>
 
 // Maps a sensor's own time stamps to local monotonic time, so that a frame is timed by when
 // the sensor made it rather than by when a link that delivers in bursts handed it over.
@@ -45,8 +44,8 @@ public:
     // How fast a crystal may drift against ours, with room to spare (they are good to ±200 ppm).
     static constexpr double maxDrift = 500e-6;
     // How fast the offset frames are placed with may follow the estimate: a better estimate
-    // moves later frames by a fraction of a millisecond per interval instead of all at once.
-    // A frame that came quicker than the offset allows moves it at once.
+    // moves later frames by a fraction of a millisecond per interval instead of all at once,
+    // so a frame may be placed a little after its arrival while the offset catches up.
     static constexpr double maxSlew = 2 * maxDrift;
     // How far the offset may fall below where it settled, besides drift: a better-than-ever
     // frame, not a sensor clock that jumped forward.
