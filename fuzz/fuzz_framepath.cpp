@@ -11,6 +11,7 @@
 //    of every batch with the digit runs' values (0 beyond 32 bits).
 // A device loss (the unfinished text is discarded) and a reopening (the decoder restarts)
 // may come between reads.
+#include "fuzz/fuzzcheck.h"
 #include "mainwindow/framelog.h"
 #include "mainwindow/frameparser.h"
 #include "mainwindow/receivebuffer.h"
@@ -26,18 +27,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-void require(bool condition, const char *what)
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "check failed: %s\n", what);
-    std::abort();
-}
 
 bool isDigit(char c)
 {

@@ -8,6 +8,7 @@
 //    the encoder;
 //  - a sound file of generated batches, then cut and overwritten: every batch read back must
 //    be one that was written, whole and in order; a damaged block gives nothing.
+#include "fuzz/fuzzcheck.h"
 #include "recording/blockcodec.h"
 #include "recording/blockheader.h"
 #include "recording/crc32c.h"
@@ -23,18 +24,8 @@
 #include <zstd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-void require(bool condition, const char *what)
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "check failed: %s\n", what);
-    std::abort();
-}
 
 bool sameBatch(const RecordedBatch &a, const RecordedBatch &b)
 {

@@ -313,21 +313,21 @@ bool GraphWindow::openGlAvailable()
 
 void GraphWindow::buildControls(QLayout *frameLayout)
 {
-    for (const SliderRow &spec : sliderRows) {
+    for (const SliderRow &entry : sliderRows) {
         QWidget *row = addRow(ui->frame, frameLayout);
-        if (spec.rowWidget)
-            this->*spec.rowWidget = row;
-        if (spec.check)
-            this->*spec.checkBox = addCheckBox(row, tr(spec.check), spec.checked);
+        if (entry.rowWidget)
+            this->*entry.rowWidget = row;
+        if (entry.check)
+            this->*entry.checkBox = addCheckBox(row, tr(entry.check), entry.checked);
         QLabel *label = nullptr;
-        if (spec.indented) {
-            label = addIndentedLabel(row, tr(spec.label));
+        if (entry.indented) {
+            label = addIndentedLabel(row, tr(entry.label));
         } else {
-            label = new QLabel(tr(spec.label), row);
+            label = new QLabel(tr(entry.label), row);
             row->layout()->addWidget(label);
         }
-        if (spec.labelWidget)
-            this->*spec.labelWidget = label;
+        if (entry.labelWidget)
+            this->*entry.labelWidget = label;
 
         // The slider and the edit both show the row's value: a screen reader calls them by the
         // row's label, which they otherwise lack.
@@ -336,18 +336,18 @@ void GraphWindow::buildControls(QLayout *frameLayout)
             name.chop(1);
         auto *slider = new QSlider(Qt::Horizontal, row);
         slider->setAccessibleName(name);
-        slider->setRange(spec.minimum, spec.maximum);
-        slider->setValue(spec.initial);
-        auto *edit = new QLineEdit(QString::number(spec.initial), row);
+        slider->setRange(entry.minimum, entry.maximum);
+        slider->setValue(entry.initial);
+        auto *edit = new QLineEdit(QString::number(entry.initial), row);
         edit->setAlignment(Qt::AlignRight);
         edit->setFixedWidth(50);
-        edit->setValidator(new QIntValidator(spec.minimum, spec.maximum, this));
+        edit->setValidator(new QIntValidator(entry.minimum, entry.maximum, this));
         edit->setAccessibleName(name);
         row->layout()->addWidget(slider);
         row->layout()->addWidget(edit);
-        this->*spec.slider = slider;
-        this->*spec.edit = edit;
-        if (!spec.enabled) {
+        this->*entry.slider = slider;
+        this->*entry.edit = edit;
+        if (!entry.enabled) {
             for (QWidget *widget : {static_cast<QWidget *>(label), static_cast<QWidget *>(slider),
                                     static_cast<QWidget *>(edit)})
                 widget->setEnabled(false);
@@ -367,16 +367,16 @@ void GraphWindow::connectControls()
     connect(startStopButton, &QPushButton::clicked, this, &GraphWindow::onStartStopClicked);
     connect(clearButton, &QPushButton::clicked, this, &GraphWindow::clearGraph);
 
-    for (const SliderRow &spec : sliderRows) {
-        QSlider *slider = this->*spec.slider;
-        QLineEdit *edit = this->*spec.edit;
-        const auto apply = spec.apply;
+    for (const SliderRow &entry : sliderRows) {
+        QSlider *slider = this->*entry.slider;
+        QLineEdit *edit = this->*entry.edit;
+        const auto apply = entry.apply;
         connect(slider, &QSlider::valueChanged, this, [this, edit, apply](int value) {
             edit->setText(QString::number(value));
             (this->*apply)(value);
         });
         connect(edit, &QLineEdit::editingFinished, this,
-                [this, slider, edit, apply, again = spec.applyAfterEdit] {
+                [this, slider, edit, apply, again = entry.applyAfterEdit] {
                     slider->setValue(readEdit(edit));
                     if (again)
                         (this->*apply)(slider->value());
