@@ -12,6 +12,7 @@ QSettings openStore()
 
 const QString languageKey = QStringLiteral("language");
 const QString useOneComKey = QStringLiteral("useOneCOM");
+const QString recordKey = QStringLiteral("recordMeasurements");
 
 } // namespace
 
@@ -35,6 +36,16 @@ bool useOneCom()
 void setUseOneCom(bool useOneCom)
 {
     openStore().setValue(useOneComKey, useOneCom);
+}
+
+bool recordMeasurements()
+{
+    return openStore().value(recordKey, true).toBool();
+}
+
+void setRecordMeasurements(bool record)
+{
+    openStore().setValue(recordKey, record);
 }
 
 } // namespace AppSettings

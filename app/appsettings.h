@@ -16,4 +16,8 @@ void setLanguage(const QString &code);
 bool useOneCom();
 void setUseOneCom(bool useOneCom);
 
+// Whether measurements are recorded to session files as they run (also when the key is absent).
+bool recordMeasurements();
+void setRecordMeasurements(bool record);
+
 } // namespace AppSettings

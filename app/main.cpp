@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "app/windowfit.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/sessionrecovery.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -35,6 +36,8 @@ int main(int argc, char *argv[])
     auto window = std::make_unique<MainWindow>();
     WindowFit::fitIntoScreen(window.get());
     window->show();
+    // Asked once the window is up, so that the question has a parent to sit on.
+    SessionRecovery::offer(window.get(), window->rawView1, window->rawView2);
     const int exitCode = QApplication::exec();
 
     window.reset();

@@ -27,20 +27,26 @@
 
 namespace BenchSupport {
 
-// Where a window benchmark runs: a settings store of its own, never the user's, and no display
-// unless QT_QPA_PLATFORM names one. Made before the QApplication, kept while it lives.
+// Where a window benchmark runs: a settings store and a data folder (recordings) of its own,
+// never the user's, and no display unless QT_QPA_PLATFORM names one. Made before the
+// QApplication, kept while it lives.
 class BenchEnvironment
 {
 public:
     BenchEnvironment()
     {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
+    // Where the session files of the benchmark's measurements go.
+    QString dataPath() const { return data.path(); }
+
 private:
     QTemporaryDir config;
+    QTemporaryDir data;
 };
 
 inline double msSince(const QElapsedTimer &timer)

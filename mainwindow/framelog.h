@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLatin1String>
 #include <QString>
 #include <QStringView>
 
+#include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class SessionSource;
 
 // Append-only store of the frames received from one port.
 //
@@ -13,18 +18,44 @@
 // the batches joined by one line feed (each batch already ends with one, so batches are
 // separated by an empty line). Frames are ASCII, so the text is kept one byte per
 // character in fixed-size chunks that are never moved or copied once filled: appending
-// costs the same whatever the log already holds, and memory stays close to the text size.
+// costs the same whatever the log already holds.
+//
+// While a measurement is recorded (recordInto), the log lets go of the batches the session
+// file holds on the disk once more than `Limits::spillAbove` characters are in memory, keeping
+// the latest `Limits::keep` or so; reading the text back reads those from the file. So memory
+// stays flat however long the measurement runs, and the text is the same either way.
 class FrameLog
 {
 public:
     static constexpr qsizetype chunkSize = 256 * 1024;
 
+    struct Limits
+    {
+        // What a reader of the latest frames (the debug mirror) finds in memory.
+        qsizetype keep = 1024 * 1024;
+        qsizetype spillAbove = 2 * 1024 * 1024;
+    };
+
+    FrameLog() = default;
+    explicit FrameLog(Limits limits);
+    ~FrameLog();
+    FrameLog(const FrameLog &) = default;
+    FrameLog &operator=(const FrameLog &) = default;
+    FrameLog(FrameLog &&) noexcept = default;
+    FrameLog &operator=(FrameLog &&) noexcept = default;
+
     // Adds one batch; characters outside Latin-1 are stored as '?'.
     void appendBatch(QStringView batch);
+
+    // The batches appended from now on are the batches of `port` in `source`, from its first
+    // on; null: they are not recorded anywhere.
+    void recordInto(std::shared_ptr<SessionSource> source, int port);
 
     bool isEmpty() const { return total == 0; }
     // Length of the plain text in characters.
     qsizetype length() const { return total; }
+    // Characters of the text held in memory.
+    qsizetype heldLength() const;
     // Where the last `frameCount` frames of the text after `from` begin: the start of the
     // frameCount-th non-empty line from the end (the empty lines between batches are not
     // counted), `from` when the text after it holds no more frames, the end when `frameCount`
@@ -43,8 +74,46 @@ public:
     void forEachLine(const std::function<bool(QStringView line)> &visit) const;
 
 private:
-    void appendBytes(const char *data, qsizetype size);
+    // Text before the chunks: on the disk, or in memory where it could not go there.
+    struct Stretch
+    {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        // On the disk: batches [firstBatch, firstBatch + batches) of `port` in `source`, each
+        // after a line feed but for the text's very first.
+        std::shared_ptr<SessionSource> source;
+        int port = 0;
+        qint64 firstBatch = 0;
+        qint64 batches = 0;
+        // In memory otherwise.
+        std::vector<QByteArray> text;
+    };
+    // Consecutive batches in the chunks from one source (or none), with their lengths, line
+    // feed before them included.
+    struct Run
+    {
+        std::shared_ptr<SessionSource> source;
+        int port = 0;
+        qint64 firstBatch = 0;
+        std::deque<qsizetype> lengths;
+    };
 
+    void appendBytes(const char *data, qsizetype size);
+    void noteBatch(qsizetype length);
+    void spillIfLarge();
+    // Hands the text in [from, to) to `visit` piece by piece, in order, until it returns false.
+    void visitText(qsizetype from, qsizetype to,
+                   const std::function<bool(QLatin1String piece)> &visit) const;
+
+    Limits limits;
+    std::vector<Stretch> stretches;
+    // The chunks hold the text from chunksStart on; every one but the last is full.
+    qsizetype chunksStart = 0;
     std::vector<QByteArray> chunks;
+    std::deque<Run> runs;
     qsizetype total = 0;
+
+    std::shared_ptr<SessionSource> recording;
+    int recordingPort = 0;
+    qint64 nextBatch = 0;
 };

@@ -14,11 +14,13 @@
 #include "mainwindow/serialacquisition.h"
 #include "portsettings/portsettings.h"
 #include "readout/readoutdisplay.h"
+#include "recording/sessionfolder.h"
 #include "stoppers/stopperswindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -66,6 +68,7 @@ MainWindow::MainWindow(QWidget *parent)
             });
     connect(acquisition, &SerialAcquisition::portLost, this, &MainWindow::onPortLost);
     connect(acquisition, &SerialAcquisition::portReconnected, this, &MainWindow::onPortReconnected);
+    connect(acquisition, &SerialAcquisition::recordingFailed, this, &MainWindow::onRecordingFailed);
 
     centralArea = new QWidget(this);
     setCentralWidget(centralArea);
@@ -462,10 +465,22 @@ bool MainWindow::startReading()
     }
 
     isReading = true;
+    portStatus->clearRecording();
+    QString recordTo;
+    if (AppSettings::recordMeasurements()) {
+        recordTo = SessionFolder().newSessionPath();
+        if (recordTo.isEmpty())
+            onRecordingFailed(tr("cannot make the folder %1")
+                                  .arg(QDir::toNativeSeparators(SessionFolder::defaultPath())));
+    }
     // The reader holds the buffers' text while the measurement runs.
     acquisition->start(std::exchange(buffer1, ReceiveBuffer()),
                        dual ? std::optional<ReceiveBuffer>(std::exchange(buffer2, ReceiveBuffer()))
-                            : std::nullopt);
+                            : std::nullopt,
+                       recordTo);
+    // The raw views let go of what the recording holds on the disk.
+    rawView1.recordInto(acquisition->recording(), 1);
+    rawView2.recordInto(dual ? acquisition->recording() : nullptr, 2);
     return true;
 }
 
@@ -476,6 +491,8 @@ void MainWindow::stopReading()
         buffer1 = std::move(*leftovers.port1);
     if (leftovers.port2)
         buffer2 = std::move(*leftovers.port2);
+    rawView1.recordInto(nullptr, 0);
+    rawView2.recordInto(nullptr, 0);
     serialPort1 = nullptr;
     serialPort2 = nullptr;
     isReading = false;
@@ -497,6 +514,13 @@ void MainWindow::onPortReconnected(int number, const QString &portName)
 {
     qDebug().noquote() << "Port" << portName << "reconnected";
     portStatus->portReturned(number, tr("Port %1 reconnected").arg(number));
+}
+
+void MainWindow::onRecordingFailed(const QString &reason)
+{
+    qDebug().noquote() << "Recording stopped:" << reason;
+    portStatus->recordingStopped(
+        tr("Recording stopped: %1. The measurement goes on; its frames are kept in memory.").arg(reason));
 }
 
 void MainWindow::setMenuMeasurementRunning(bool running)

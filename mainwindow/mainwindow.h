@@ -118,6 +118,7 @@ private:
     void reportOpenFailure(const QString &portName, const QString &errorString);
     void onPortLost(int number, const QString &portName, const QString &errorString, qint64 discarded);
     void onPortReconnected(int number, const QString &portName);
+    void onRecordingFailed(const QString &reason);
     void setMenuMeasurementRunning(bool running);
 
     QWidget *centralArea = nullptr;

@@ -13,7 +13,7 @@ PortStatus::PortStatus(QMainWindow *parentWindow)
     connect(window->statusBar(), &QStatusBar::messageChanged, this, [this](const QString &text) {
         if (!text.isEmpty())
             return;
-        if (away.isEmpty())
+        if (away.isEmpty() && recordingNews.isEmpty())
             setVisible(false);
         else
             show(QString());
@@ -40,6 +40,20 @@ void PortStatus::clear()
     window->statusBar()->clearMessage();
 }
 
+void PortStatus::recordingStopped(const QString &text)
+{
+    recordingNews = text;
+    show(QString());
+}
+
+void PortStatus::clearRecording()
+{
+    if (recordingNews.isEmpty())
+        return;
+    recordingNews.clear();
+    window->statusBar()->clearMessage();
+}
+
 void PortStatus::show(const QString &news)
 {
     // A port that is still away stays on show; the news of the other port goes in front.
@@ -47,6 +61,8 @@ void PortStatus::show(const QString &news)
     if (!news.isEmpty())
         parts.append(news);
     parts.append(away.values());
+    if (!recordingNews.isEmpty())
+        parts.append(recordingNews);
     setVisible(true);
     window->statusBar()->showMessage(parts.join(QLatin1String("  |  ")),
                                      news.isEmpty() ? 0 : int(returnShownFor.count()));

@@ -8,9 +8,10 @@
 
 class QMainWindow;
 
-// A window's status bar as the carrier of port news only: it shows with the news and goes
-// with it. A return is news for a while; a port that is away stays on show until it is back.
-// The texts come translated from the window.
+// A window's status bar as the carrier of port and recording news only: it shows with the
+// news and goes with it. A return is news for a while; a port that is away stays on show until
+// it is back; a recording that stopped stays on show until the next measurement starts. The
+// texts come translated from the window.
 class PortStatus : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,9 @@ public:
     void portReturned(int number, const QString &text);
     // No port is away any more: the measurement stopped.
     void clear();
+    void recordingStopped(const QString &text);
+    // A new measurement starts: the news of the last one's recording goes.
+    void clearRecording();
 
 private:
     // Shows `news` in front of the ports that are still away.
@@ -34,6 +38,7 @@ private:
     QMainWindow *window;
     // The texts of the ports that are away, by port number.
     QMap<int, QString> away;
+    QString recordingNews;
     // The window's height before the status bar appeared.
     int heightWithoutStatus = 0;
 };

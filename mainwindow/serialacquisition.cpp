@@ -1,5 +1,10 @@
 #include "mainwindow/serialacquisition.h"
 
+#include "recording/sessionfolder.h"
+#include "recording/sessionsource.h"
+#include "recording/sessionwriter.h"
+
+#include <QFileInfo>
 #include <QThread>
 
 #include <utility>
@@ -18,6 +23,8 @@ SerialAcquisition::~SerialAcquisition()
     QMetaObject::invokeMethod(portReader, [this] { portReader->stop(); }, Qt::BlockingQueuedConnection);
     thread->quit();
     thread->wait();
+    // Its destructor ends the file and waits for it.
+    recorder.reset();
 }
 
 SerialReader *SerialAcquisition::reader()
@@ -55,16 +62,26 @@ SerialReader::OpenResult SerialAcquisition::open(int number, const SerialPortCon
     return result;
 }
 
-void SerialAcquisition::start(ReceiveBuffer buffer1, std::optional<ReceiveBuffer> buffer2)
+void SerialAcquisition::start(ReceiveBuffer buffer1, std::optional<ReceiveBuffer> buffer2, const QString &recordTo)
 {
     buffer1.restartDecoding();
     if (buffer2)
         buffer2->restartDecoding();
     running = true;
     const quint64 measurement = ++session;
+    recorded.reset();
+    if (!recordTo.isEmpty()) {
+        recorder = std::make_unique<SessionWriter>(recordTo);
+        // From the writer's thread, so queued to this one.
+        connect(recorder.get(), &SessionWriter::failed, this,
+                [this](const QString &reason) { Q_EMIT recordingFailed(reason); });
+        recorded = std::make_shared<SessionSource>(recordTo, recorder->syncedBatches());
+        recorder->start();
+    }
     SerialReader *ports = reader();
+    SessionWriter *const recording = recorder.get();
     QMetaObject::invokeMethod(
-        ports, [&] { ports->begin(measurement, std::move(buffer1), std::move(buffer2)); },
+        ports, [&] { ports->begin(measurement, std::move(buffer1), std::move(buffer2), recording); },
         Qt::BlockingQueuedConnection);
 }
 
@@ -79,6 +96,15 @@ SerialReader::Leftovers SerialAcquisition::stop()
     }
     running = false;
     ++session;
+    // Everything read has been appended: the file gets its end, and the recording is done
+    // when this returns.
+    if (recorder) {
+        const QString path = recorder->path();
+        recorder.reset();
+        // A recording that failed is not one a crash left: it gets its end where it still can.
+        if (QFileInfo::exists(path) && !SessionFolder::endedCleanly(path))
+            SessionFolder::markEnded(path);
+    }
     return leftovers;
 }
 

@@ -9,9 +9,12 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QThread;
+class SessionSource;
+class SessionWriter;
 
 // Reading the serial ports, as the GUI thread sees it. It owns the thread the ports are read
 // on, the SerialReader there, the queue that brings the reader's batches over and the number
@@ -33,12 +36,18 @@ public:
 
     // Starts a measurement on the open ports, each with the text its receive buffer was left
     // with (port 2's only in dual-port mode). A character left unfinished by the previous
-    // device or measurement is not completed by this one's bytes.
-    void start(ReceiveBuffer buffer1, std::optional<ReceiveBuffer> buffer2);
+    // device or measurement is not completed by this one's bytes. With `recordTo`, the path of
+    // a file that does not exist yet, every batch is recorded there as it is read.
+    void start(ReceiveBuffer buffer1, std::optional<ReceiveBuffer> buffer2, const QString &recordTo = QString());
 
     // Closes the ports. Everything read before has been delivered when it returns, nothing
-    // after; the receive buffers' text comes back, for the ports `start` was given.
+    // after, and the recording has ended; the receive buffers' text comes back, for the ports
+    // `start` was given.
     SerialReader::Leftovers stop();
+
+    // The recording of the running or last measurement as its frames can be read back; null
+    // when it was not recorded.
+    std::shared_ptr<SessionSource> recording() const { return recorded; }
 
     bool isRunning() const { return running; }
 
@@ -49,6 +58,8 @@ Q_SIGNALS:
     // input went with it. It is being reopened.
     void portLost(int number, const QString &portName, const QString &errorString, qint64 discarded);
     void portReconnected(int number, const QString &portName);
+    // The recording ended early; the measurement goes on without it. Once per recording.
+    void recordingFailed(const QString &reason);
 
 private:
     SerialReader *reader();
@@ -61,4 +72,6 @@ private:
     // The measurement that batches and port reports must belong to, to be passed on.
     quint64 session = 0;
     bool running = false;
+    std::unique_ptr<SessionWriter> recorder;
+    std::shared_ptr<SessionSource> recorded;
 };

@@ -3,6 +3,7 @@
 #include "mainwindow/batchqueue.h"
 #include "mainwindow/pacedcall.h"
 #include "mainwindow/portrecovery.h"
+#include "recording/sessionwriter.h"
 
 #include <QSerialPort>
 #include <QTimer>
@@ -60,9 +61,11 @@ SerialReader::OpenResult SerialReader::open(int number, const SerialPortConfig &
     return result;
 }
 
-void SerialReader::begin(quint64 measurement, ReceiveBuffer buffer1, std::optional<ReceiveBuffer> buffer2)
+void SerialReader::begin(quint64 measurement, ReceiveBuffer buffer1, std::optional<ReceiveBuffer> buffer2,
+                         SessionWriter *recorder)
 {
     session = measurement;
+    recording = recorder;
     ports[0].buffer = std::move(buffer1);
     ports[1].buffer = std::move(buffer2);
     connectTimer->start();
@@ -101,6 +104,10 @@ void SerialReader::read(int number)
     QString frames = slot.buffer->takeFrames();
     if (frames.isEmpty())
         return;
+    // Recorded here rather than where the batch is shown: a busy GUI thread holds up nothing
+    // that a crash could take.
+    if (recording)
+        recording->append(number, frames, span.spread(FrameParser::parseAll(frames)));
     if (batches.push(FrameBatch{number, std::move(frames), span, session}))
         wake->request();
 }
@@ -128,6 +135,7 @@ void SerialReader::closePorts()
     // The taker takes what is left itself.
     wake->cancel();
     session = 0;
+    recording = nullptr;
     for (Port &slot : ports) {
         if (!slot.device)
             continue;

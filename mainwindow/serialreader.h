@@ -14,6 +14,7 @@
 class BatchQueue;
 class PacedCall;
 class QSerialPort;
+class SessionWriter;
 class QTimer;
 
 // Reads the serial ports on a thread of its own, so that a reading is timed when its bytes
@@ -62,7 +63,10 @@ public:
 
     // Starts a measurement on the open ports with the text each was left with, and connects
     // the ports' notifications after `connectDelay`. Batches carry `session`, which is never 0.
-    void begin(quint64 session, ReceiveBuffer buffer1, std::optional<ReceiveBuffer> buffer2);
+    // Every batch is also appended to `recorder`, when there is one, before it is queued; it
+    // must outlive the measurement.
+    void begin(quint64 session, ReceiveBuffer buffer1, std::optional<ReceiveBuffer> buffer2,
+               SessionWriter *recorder = nullptr);
 
     // Closes and deletes both ports and hands the receive buffers' text back. Nothing is
     // pushed for the stopped measurement afterwards.
@@ -102,4 +106,5 @@ private:
     PacedCall *wake = nullptr;
     // The measurement running, 0 while none is.
     quint64 session = 0;
+    SessionWriter *recording = nullptr;
 };

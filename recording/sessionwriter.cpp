@@ -211,11 +211,18 @@ bool SessionWriter::writeBlock(QFile &file, BlockCodec &codec, int port)
         return false;
     ++sequence;
     written += payload.lines;
+    batchesWritten[port] = batchesCoded[port];
     return true;
 }
 
 void SessionWriter::run()
 {
+    // However the thread ends, what is on the disk by then is all there will be.
+    struct MarkFinal
+    {
+        SyncedBatches &batches;
+        ~MarkFinal() { batches.setFinal(); }
+    } markFinal{*batchesOnDisk};
     QFile file;
     QLockFile lock(lockPath(sessionPath));
     if (!open(file, lock))
@@ -237,6 +244,7 @@ void SessionWriter::run()
         for (const Pending &batch : taken) {
             BlockCodec &codec = codecs[batch.port];
             codec.add(batch.text, batch.arrivals);
+            ++batchesCoded[batch.port];
             if (codec.rawSize() >= blockRawTarget || codec.textSize() >= blockTextTarget)
                 ok = ok && writeBlock(file, codec, batch.port);
         }
@@ -246,8 +254,11 @@ void SessionWriter::run()
                     ok = writeBlock(file, codec, port);
             }
             ok = ok && syncToDisk(file) && stillThere(file);
-            if (ok)
+            if (ok) {
                 synced.store(written);
+                for (const auto &[port, batches] : batchesWritten)
+                    batchesOnDisk->set(port, batches);
+            }
             nextSync = std::chrono::steady_clock::now() + syncInterval;
         }
     }

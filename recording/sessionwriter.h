@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recording/recordedbatch.h"
+#include "recording/syncedbatches.h"
 
 #include <QObject>
 #include <QString>
@@ -9,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -65,6 +68,8 @@ public:
     bool isRecording() const { return recording.load(); }
     // Lines that are on the disk.
     qint64 syncedFrames() const { return synced.load(); }
+    // Batches of ports 1 and 2 that are on the disk; it outlives the writer.
+    std::shared_ptr<const SyncedBatches> syncedBatches() const { return batchesOnDisk; }
     QString path() const { return sessionPath; }
 
     static QString lockPath(const QString &sessionPath);
@@ -102,5 +107,9 @@ private:
     std::atomic<qint64> synced{0};
     quint32 sequence = 0;
     quint32 written = 0;
+    // Per port: batches given to its codec, and those of them in written blocks.
+    std::map<int, qint64> batchesCoded;
+    std::map<int, qint64> batchesWritten;
+    const std::shared_ptr<SyncedBatches> batchesOnDisk = std::make_shared<SyncedBatches>();
     std::thread thread;
 };

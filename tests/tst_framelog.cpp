@@ -1,8 +1,54 @@
 #include "mainwindow/framelog.h"
+#include "recording/sessionsource.h"
+#include "recording/sessionwriter.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A batch of 1 to 7 frames with leading zeros here and there: the text must come back exactly.
+QString batchText(int n)
+{
+    QString text;
+    for (int frame = 0; frame <= n % 7; ++frame) {
+        const int at = n * 7 + frame;
+        text += QStringLiteral("YY%1%2T%3E\n")
+                    .arg(at % 5 == 0 ? QStringLiteral("00") : QString())
+                    .arg(1000 + (at * 37) % 900)
+                    .arg(at * 5);
+    }
+    return text;
+}
+
+// Every way of reading `log` gives what `reference` (which never lets go of anything) gives.
+void compareReads(const FrameLog &log, const FrameLog &reference)
+{
+    QCOMPARE(log.length(), reference.length());
+    const QString text = reference.toPlainText();
+    QCOMPARE(log.toPlainText(), text);
+    for (qsizetype at = 0; at <= text.size(); at += 1 + text.size() / 23)
+        QCOMPARE(log.textFrom(at), text.mid(at));
+    for (const qsizetype frames : {qsizetype(0), qsizetype(1), qsizetype(7), qsizetype(60), qsizetype(100000)}) {
+        for (const qsizetype from : {qsizetype(0), text.size() / 3, text.size() - 2}) {
+            QCOMPARE(log.tailStart(frames, from), reference.tailStart(frames, from));
+        }
+    }
+    QStringList lines;
+    log.forEachLine([&lines](QStringView line) {
+        lines << line.toString();
+        return true;
+    });
+    QCOMPARE(lines, text.split(u'\n'));
+}
+
+} // namespace
 
 class TestFrameLog : public QObject
 {
@@ -19,6 +65,8 @@ private Q_SLOTS:
     void linesAsPlainTextSplits_data();
     void linesAsPlainTextSplits();
     void lineWalkStops();
+    void recordedTextReadsAsKept_data();
+    void recordedTextReadsAsKept();
 };
 
 void TestFrameLog::sameTextAsTextEdit_data()
@@ -194,6 +242,107 @@ void TestFrameLog::lineWalkStops()
         return lines.size() < 2;
     });
     QCOMPARE(lines, (QStringList{QStringLiteral("YY1T2E"), QStringLiteral("YY3T4E")}));
+}
+
+void TestFrameLog::recordedTextReadsAsKept_data()
+{
+    QTest::addColumn<int>("unrecordedBefore");
+    QTest::addColumn<int>("recorded");
+    QTest::addColumn<int>("onDisk"); // of the recorded batches; the rest never gets there
+    QTest::addColumn<int>("lag");    // batches appended before the disk has them
+    QTest::addColumn<int>("unrecordedAfter");
+    QTest::addColumn<bool>("removeFile");
+    QTest::addColumn<bool>("flat");  // memory stays within the limits
+
+    QTest::newRow("recorded, all on the disk") << 0 << 600 << 600 << 0 << 0 << false << true;
+    QTest::newRow("the disk lags behind") << 0 << 600 << 600 << 40 << 0 << false << true;
+    QTest::newRow("unrecorded text around it") << 150 << 600 << 600 << 0 << 80 << false << true;
+    QTest::newRow("the recording failed midway") << 0 << 600 << 250 << 0 << 0 << false << false;
+    QTest::newRow("failed, then recorded again") << 0 << 600 << 250 << 0 << 0 << false << false;
+    QTest::newRow("file removed underneath") << 0 << 600 << 600 << 0 << 0 << true << true;
+}
+
+void TestFrameLog::recordedTextReadsAsKept()
+{
+    QFETCH(int, unrecordedBefore);
+    QFETCH(int, recorded);
+    QFETCH(int, onDisk);
+    QFETCH(int, lag);
+    QFETCH(int, unrecordedAfter);
+    QFETCH(bool, removeFile);
+    QFETCH(bool, flat);
+
+    // The file records port 2 between port 1's batches: the log reads back port 1 only.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("session.tvsession"));
+    {
+        SessionWriter writer(path);
+        writer.start();
+        for (int i = 0; i < onDisk; ++i) {
+            QVERIFY(writer.append(1, batchText(i), {}));
+            QVERIFY(writer.append(2, QStringLiteral("YY1T1E\n"), {}));
+        }
+    }
+    // The disk's count is the test's to move.
+    auto synced = std::make_shared<SyncedBatches>();
+    auto source = std::make_shared<SessionSource>(path, synced);
+
+    const FrameLog::Limits limits{400, 1000};
+    FrameLog log(limits);
+    FrameLog reference;
+    int n = 100000;
+    const auto append = [&](const QString &batch) {
+        log.appendBatch(batch);
+        reference.appendBatch(batch);
+    };
+    for (int i = 0; i < unrecordedBefore; ++i)
+        append(batchText(n++));
+    log.recordInto(source, 1);
+    qsizetype mostHeld = 0;
+    for (int i = 0; i < recorded; ++i) {
+        synced->set(1, std::clamp(i + 1 - lag, 0, onDisk));
+        append(batchText(i));
+        mostHeld = std::max(mostHeld, log.heldLength());
+        if (removeFile && i == recorded / 2)
+            QVERIFY(QFile::remove(path));
+    }
+    synced->setFinal();
+    log.recordInto(nullptr, 0);
+    for (int i = 0; i < unrecordedAfter; ++i) {
+        append(batchText(n++));
+        mostHeld = std::max(mostHeld, log.heldLength());
+    }
+    if (QByteArray(QTest::currentDataTag()) == "failed, then recorded again") {
+        // A second recording after the failed one lets go again: what the failure kept in
+        // memory holds up nothing of it.
+        const QString second = folder.filePath(QStringLiteral("second.tvsession"));
+        {
+            SessionWriter writer(second);
+            writer.start();
+            for (int i = 0; i < 600; ++i)
+                QVERIFY(writer.append(1, batchText(i), {}));
+        }
+        auto all = std::make_shared<SyncedBatches>();
+        all->set(1, 600);
+        all->setFinal();
+        const qsizetype heldBefore = log.heldLength();
+        log.recordInto(std::make_shared<SessionSource>(second, all), 1);
+        for (int i = 0; i < 600; ++i)
+            append(batchText(i));
+        log.recordInto(nullptr, 0);
+        QVERIFY2(log.heldLength() <= heldBefore + limits.spillAbove,
+                 qPrintable(QStringLiteral("%1 held after %2").arg(log.heldLength()).arg(heldBefore)));
+    }
+
+    compareReads(log, reference);
+    // What is held is bounded by the limits, the batches not on the disk yet and the text never
+    // recorded (up to 120 characters a batch), however much was recorded.
+    if (flat) {
+        QVERIFY2(mostHeld <= limits.spillAbove + (lag + 1 + unrecordedBefore) * 120,
+                 qPrintable(QString::number(mostHeld)));
+    }
+    QVERIFY(log.heldLength() < log.length());
 }
 
 QTEST_MAIN(TestFrameLog)

@@ -128,6 +128,7 @@ void TestSmokeX11::exitIsClean()
     environment.remove(QStringLiteral("XAUTHORITY"));
     // A settings store of its own, so every run starts from the defaults.
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tavlin.*.debug=true"));
 #ifdef TAVLIN_PRELOAD_GL_DRIVER
     // Sanitizer build. Mesa unloads its driver when the program closes its X display, before
