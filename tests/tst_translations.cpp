@@ -147,6 +147,12 @@ void TestTranslations::catalogues_data()
     row("PortSettings", "Connected serial ports", "Connected serial ports", "Podłączone porty szeregowe");
     row("SessionWriter", "Writing to the disk fell behind", "Writing to the disk fell behind",
         "Zapis na dysk nie nadążał");
+    row("MainWindow", "Recording stopped: %1. The measurement goes on; its frames are kept in memory.",
+        "Recording stopped: %1. The measurement goes on; its frames are kept in memory.",
+        "Nagrywanie zatrzymane: %1. Pomiar trwa dalej; jego ramki są przechowywane w pamięci.");
+    row("SessionRecovery", "The last measurement ended unexpectedly: %1 frames from %2. Recover it?",
+        "The last measurement ended unexpectedly: %1 frames from %2. Recover it?",
+        "Ostatni pomiar zakończył się nieoczekiwanie: %1 ramek z %2. Odzyskać go?");
 }
 
 void TestTranslations::catalogues()
@@ -235,7 +241,8 @@ void TestTranslations::catalogueSources()
     const QSet<QString> classes{QStringLiteral("AboutUsDialog"), QStringLiteral("AppMenu"),
                                 QStringLiteral("DebugWindow"),   QStringLiteral("GraphWindow"),
                                 QStringLiteral("MainWindow"),    QStringLiteral("PortSettings"),
-                                QStringLiteral("SessionWriter"), QStringLiteral("StoppersWindow")};
+                                QStringLiteral("SessionRecovery"), QStringLiteral("SessionWriter"),
+                                QStringLiteral("StoppersWindow")};
     for (const Catalogue *catalogue : {&en, &pl}) {
         for (auto context = catalogue->cbegin(); context != catalogue->cend(); ++context) {
             QVERIFY2(classes.contains(context.key()), qPrintable(context.key()));

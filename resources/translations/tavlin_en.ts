@@ -305,6 +305,14 @@
         <source>Funding banner</source>
         <translation>Funding banner</translation>
     </message>
+    <message>
+        <source>cannot make the folder %1</source>
+        <translation>cannot make the folder %1</translation>
+    </message>
+    <message>
+        <source>Recording stopped: %1. The measurement goes on; its frames are kept in memory.</source>
+        <translation>Recording stopped: %1. The measurement goes on; its frames are kept in memory.</translation>
+    </message>
 </context>
 <context>
     <name>PortSettings</name>
@@ -462,6 +470,29 @@ Do you want to replace it?</translation>
     <message>
         <source>Sensor 2 drop intervals</source>
         <translation>Sensor 2 drop intervals</translation>
+    </message>
+</context>
+<context>
+    <name>SessionRecovery</name>
+    <message>
+        <source>Recover measurement</source>
+        <translation>Recover measurement</translation>
+    </message>
+    <message>
+        <source>The last measurement ended unexpectedly: %1 frames from %2. Recover it?</source>
+        <translation>The last measurement ended unexpectedly: %1 frames from %2. Recover it?</translation>
+    </message>
+    <message>
+        <source>The file is no recording this program can read.</source>
+        <translation>The file is no recording this program can read.</translation>
+    </message>
+    <message>
+        <source>The measurement cannot be recovered: %1</source>
+        <translation>The measurement cannot be recovered: %1</translation>
+    </message>
+    <message>
+        <source>Parts of the recording were damaged and have been left out; %1 frames were recovered.</source>
+        <translation>Parts of the recording were damaged and have been left out; %1 frames were recovered.</translation>
     </message>
 </context>
 <context>

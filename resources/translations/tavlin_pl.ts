@@ -317,6 +317,14 @@
         <source>Funding banner</source>
         <translation>Baner finansowania</translation>
     </message>
+    <message>
+        <source>cannot make the folder %1</source>
+        <translation>nie można utworzyć folderu %1</translation>
+    </message>
+    <message>
+        <source>Recording stopped: %1. The measurement goes on; its frames are kept in memory.</source>
+        <translation>Nagrywanie zatrzymane: %1. Pomiar trwa dalej; jego ramki są przechowywane w pamięci.</translation>
+    </message>
 </context>
 <context>
     <name>PortSettings</name>
@@ -502,6 +510,29 @@ Czy chcesz go zastąpić?</translation>
     <message>
         <source>Sensor 2 drop intervals</source>
         <translation>Czujnik 2: czas pomiędzy spadkami</translation>
+    </message>
+</context>
+<context>
+    <name>SessionRecovery</name>
+    <message>
+        <source>Recover measurement</source>
+        <translation>Odzyskaj pomiar</translation>
+    </message>
+    <message>
+        <source>The last measurement ended unexpectedly: %1 frames from %2. Recover it?</source>
+        <translation>Ostatni pomiar zakończył się nieoczekiwanie: %1 ramek z %2. Odzyskać go?</translation>
+    </message>
+    <message>
+        <source>The file is no recording this program can read.</source>
+        <translation>Ten plik nie jest nagraniem, które ten program potrafi odczytać.</translation>
+    </message>
+    <message>
+        <source>The measurement cannot be recovered: %1</source>
+        <translation>Nie można odzyskać pomiaru: %1</translation>
+    </message>
+    <message>
+        <source>Parts of the recording were damaged and have been left out; %1 frames were recovered.</source>
+        <translation>Części nagrania były uszkodzone i zostały pominięte; odzyskano %1 ramek.</translation>
     </message>
 </context>
 <context>
