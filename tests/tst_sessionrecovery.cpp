@@ -1,0 +1,300 @@
+#include "mainwindow/framelog.h"
+#include "mainwindow/sessionrecovery.h"
+#include "modalanswer.h"
+#include "recording/sessionfolder.h"
+#include "recording/sessionreader.h"
+#include "sessionfilebuilder.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include "ptypair.h"
+#endif
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// Batches of port 1 and 2 alternating, `perBlock` to a block; frames with leading zeros.
+SessionFileBuilder unfinishedFile(int blocks, int perBlock)
+{
+    SessionFileBuilder file;
+    int frame = 0;
+    for (int block = 0; block < blocks; ++block) {
+        std::vector<RecordedBatch> batches;
+        for (int i = 0; i < perBlock; ++i) {
+            RecordedBatch batch;
+            batch.port = 1 + block % 2;
+            for (int line = 0; line < 3; ++line, ++frame)
+                batch.text += QStringLiteral("YY%1T%2E\n").arg(frame % 4 ? QStringLiteral("0") : QString(), QString::number(frame * 5));
+            batches.push_back(batch);
+        }
+        file.addBlock(batches);
+    }
+    return file;
+}
+
+// The raw view text of `port` as the views would have held it while measuring.
+QString viewText(const std::vector<RecordedBatch> &batches, int port)
+{
+    FrameLog log;
+    for (const RecordedBatch &batch : batches) {
+        if (batch.port == port)
+            log.appendBatch(batch.text);
+    }
+    return log.toPlainText();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestSessionRecovery : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void offered_data();
+    void offered();
+    void damagedStretchesAreLeftOut();
+    void cleanFilesAreNotOffered();
+    void recoveredViewsStayFlat();
+    void killedMeasurementIsRecovered();
+};
+
+void TestSessionRecovery::offered_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("tornTail");
+
+    QTest::newRow("recovered") << QMessageBox::Yes << false;
+    QTest::newRow("recovered, torn tail") << QMessageBox::Yes << true;
+    QTest::newRow("declined") << QMessageBox::No << false;
+}
+
+void TestSessionRecovery::offered()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, tornTail);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const SessionFileBuilder file = unfinishedFile(4, 5);
+    QByteArray bytes = file.bytes;
+    if (tornTail)
+        bytes += file.bytes.mid(file.blockStarts.at(1), file.blockSize(1) / 2);
+    const QString path = folder.filePath(QStringLiteral("20261217-101500-000-1.tvsession"));
+    QVERIFY(writeFile(path, bytes));
+
+    FrameLog view1;
+    FrameLog view2;
+    view1.appendBatch(QStringLiteral("YY5T5E\n"));
+    const QString before1 = view1.toPlainText();
+    QWidget parent;
+    {
+        ModalAnswer answers({answer});
+        SessionRecovery::offer(&parent, view1, view2, SessionFolder(folder.path()));
+        QCOMPARE(answers.boxes.size(), 1);
+        const QString date = QLocale().toString(QDateTime::fromMSecsSinceEpoch(1'700'000'000'000).toLocalTime(),
+                                                QLocale::ShortFormat);
+        QCOMPARE(answers.boxes.first().text,
+                 QStringLiteral("The last measurement ended unexpectedly: %1 frames from %2. Recover it?")
+                     .arg(file.frames)
+                     .arg(date));
+        QCOMPARE(answers.boxes.first().parent, &parent);
+    }
+    if (answer == QMessageBox::Yes) {
+        // After what the view held: a recovered measurement is one more measurement's text.
+        FrameLog expected1;
+        expected1.appendBatch(QStringLiteral("YY5T5E\n"));
+        for (const RecordedBatch &batch : file.batches) {
+            if (batch.port == 1)
+                expected1.appendBatch(batch.text);
+        }
+        QCOMPARE(view1.toPlainText(), expected1.toPlainText());
+        QCOMPARE(view2.toPlainText(), viewText(file.batches, 2));
+    } else {
+        QCOMPARE(view1.toPlainText(), before1);
+        QVERIFY(view2.isEmpty());
+    }
+    // Answered either way, the file has its end and is not offered again.
+    QVERIFY(SessionFolder::endedCleanly(path));
+    SessionReader reader(path);
+    QCOMPARE(reader.read(), SessionReader::Status::Ok);
+    QVERIFY(reader.damage().empty());
+    QCOMPARE(reader.frames(), qint64(file.frames));
+    ModalAnswer none;
+    SessionRecovery::offer(&parent, view1, view2, SessionFolder(folder.path()));
+    QCOMPARE(none.answered, 0);
+}
+
+void TestSessionRecovery::damagedStretchesAreLeftOut()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const SessionFileBuilder file = unfinishedFile(5, 4);
+    QByteArray bytes = file.bytes;
+    // A byte of block 2's payload flipped: its checksum no longer holds.
+    bytes[file.blockStarts.at(2) + BlockHeader::size + 3] ^= 0x40;
+    const QString path = folder.filePath(QStringLiteral("damaged.tvsession"));
+    QVERIFY(writeFile(path, bytes));
+
+    FrameLog view1;
+    FrameLog view2;
+    ModalAnswer answers({QMessageBox::Yes});
+    SessionRecovery::offer(nullptr, view1, view2, SessionFolder(folder.path()));
+    QCOMPARE(answers.boxes.size(), 2);
+    std::vector<RecordedBatch> sound;
+    for (const RecordedBatch &batch : file.batches)
+        sound.push_back(batch);
+    // Block 2 held the third group of four batches.
+    sound.erase(sound.begin() + 8, sound.begin() + 12);
+    qint64 soundFrames = 0;
+    for (const RecordedBatch &batch : sound)
+        soundFrames += RecordedBatch::lineCount(batch.text);
+    QCOMPARE(answers.boxes.at(1).icon, QMessageBox::Warning);
+    QCOMPARE(answers.boxes.at(1).text,
+             QStringLiteral("Parts of the recording were damaged and have been left out; %1 frames were recovered.")
+                 .arg(soundFrames));
+    QCOMPARE(view1.toPlainText(), viewText(sound, 1));
+    QCOMPARE(view2.toPlainText(), viewText(sound, 2));
+}
+
+void TestSessionRecovery::cleanFilesAreNotOffered()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    SessionFileBuilder clean = unfinishedFile(2, 2);
+    clean.addEnd();
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("clean.tvsession")), clean.bytes));
+    // Not sessions of this version, or nothing at all: never offered, never read as frames.
+    SessionFileBuilder later(1'700'000'000'000, SessionHeader::currentVersion + 1);
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("later.tvsession")), later.bytes));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("empty.tvsession")), QByteArray()));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("other.tvsession")), QByteArray("not a session at all")));
+
+    FrameLog view1;
+    FrameLog view2;
+    ModalAnswer none;
+    SessionRecovery::offer(nullptr, view1, view2, SessionFolder(folder.path()));
+    QCOMPARE(none.answered, 0);
+    QVERIFY(view1.isEmpty());
+    QVERIFY(view2.isEmpty());
+    // Recovering one of them directly says why it cannot.
+    for (const QString &name : {QStringLiteral("later.tvsession"), QStringLiteral("other.tvsession")}) {
+        const SessionRecovery::Outcome outcome = SessionRecovery::recoverInto(folder.filePath(name), view1, view2);
+        QVERIFY2(!outcome.error.isEmpty(), qPrintable(name));
+        QCOMPARE(outcome.frames, 0);
+    }
+    QVERIFY(view1.isEmpty());
+}
+
+void TestSessionRecovery::recoveredViewsStayFlat()
+{
+    // Far more text than a view keeps in memory: it comes back exactly, and mostly stays on
+    // the disk.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const SessionFileBuilder file = unfinishedFile(300, 1000);
+    const QString path = folder.filePath(QStringLiteral("long.tvsession"));
+    QVERIFY(writeFile(path, file.bytes));
+    FrameLog view1;
+    FrameLog view2;
+    const SessionRecovery::Outcome outcome = SessionRecovery::recoverInto(path, view1, view2);
+    QCOMPARE(outcome.frames, qint64(file.frames));
+    QVERIFY(view1.length() > 2 * FrameLog::Limits().spillAbove);
+    QVERIFY2(view1.heldLength() <= FrameLog::Limits().spillAbove, qPrintable(QString::number(view1.heldLength())));
+    QCOMPARE(view1.toPlainText(), viewText(file.batches, 1));
+    QCOMPARE(view2.toPlainText(), viewText(file.batches, 2));
+}
+
+void TestSessionRecovery::killedMeasurementIsRecovered()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Needs pseudo-terminals and SIGKILL");
+#else
+    PtyPair device;
+    QVERIFY(device.isValid());
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(MEASURING_CHILD), {device.slavePath()});
+    QVERIFY(child.waitForReadyRead(30000));
+    QCOMPARE(child.readLine().trimmed(), QByteArray("measuring"));
+
+    // 200 frames a second, five at a time, each write's time noted.
+    using Clock = std::chrono::steady_clock;
+    QStringList sent;
+    std::vector<Clock::time_point> sentAt;
+    const auto start = Clock::now();
+    int frame = 0;
+    while (Clock::now() - start < std::chrono::seconds(3)) {
+        QByteArray bytes;
+        for (int i = 0; i < 5; ++i, ++frame) {
+            const QString text = QStringLiteral("YY%1T%2E").arg(1000 + frame % 97).arg(frame * 5);
+            bytes += text.toLatin1() + "\r\n";
+            sent << text;
+        }
+        QVERIFY(device.write(bytes));
+        sentAt.insert(sentAt.end(), 5, Clock::now());
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    const auto killedAt = Clock::now();
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    QString sessions;
+    QDirIterator files(home.filePath(QStringLiteral("data")), {QStringLiteral("*.tvsession")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    QVERIFY(files.hasNext());
+    sessions = QFileInfo(files.next()).absolutePath();
+
+    FrameLog view1;
+    FrameLog view2;
+    {
+        ModalAnswer answers({QMessageBox::Yes});
+        SessionRecovery::offer(nullptr, view1, view2, SessionFolder(sessions));
+        QCOMPARE(answers.boxes.size(), 1);
+    }
+    QStringList recovered;
+    view1.forEachLine([&recovered](QStringView line) {
+        if (!line.isEmpty())
+            recovered << line.toString();
+        return true;
+    });
+    // In order and nothing that was not sent: the sent frames begin with them.
+    QVERIFY(recovered.size() <= sent.size());
+    QCOMPARE(recovered, sent.mid(0, recovered.size()));
+    // Every frame written up to a second before the kill is there.
+    qsizetype dueBy = 0;
+    while (dueBy < sent.size() && sentAt[std::size_t(dueBy)] <= killedAt - std::chrono::seconds(1))
+        ++dueBy;
+    QVERIFY2(recovered.size() >= dueBy,
+             qPrintable(QStringLiteral("%1 recovered, %2 written a second before the kill, %3 sent")
+                            .arg(recovered.size()).arg(dueBy).arg(sent.size())));
+    QVERIFY(dueBy > 200);
+    qInfo("%lld frames sent, %lld written a second or more before the kill, %lld recovered",
+          qlonglong(sent.size()), qlonglong(dueBy), qlonglong(recovered.size()));
+#endif
+}
+
+QTEST_MAIN(TestSessionRecovery)
+#include "tst_sessionrecovery.moc"
