@@ -1,0 +1,270 @@
+#include "app/appsettings.h"
+#include "mainwindow/mainwindow.h"
+#include "ptypair.h"
+#include "recording/sessionfolder.h"
+#include "recording/sessionreader.h"
+#include "smallfilesystem.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+using TestSupport::choosePorts;
+
+// The session files of the folder measurements record into, oldest first.
+QStringList sessionFiles()
+{
+    const QDir folder(SessionFolder::defaultPath());
+    QStringList files;
+    for (const QString &name : folder.entryList({QStringLiteral("*.tvsession")}, QDir::Files, QDir::Name))
+        files << folder.filePath(name);
+    return files;
+}
+
+// The frames of a view, without the empty lines between batches.
+QStringList framesOf(const FrameLog &view)
+{
+    QStringList frames;
+    view.forEachLine([&frames](QStringView line) {
+        if (!line.isEmpty())
+            frames << line.toString();
+        return true;
+    });
+    return frames;
+}
+
+// Sends `count` frames in writes of up to 50, as a sensor would; `scattered` distances and times
+// compress poorly, so that they take room on the disk.
+QStringList send(const PtyPair &device, int count, qsizetype first = 0, bool scattered = false)
+{
+    QStringList sent;
+    QByteArray bytes;
+    QRandomGenerator random(quint32(first + 1));
+    for (qsizetype i = first; i < first + count; ++i) {
+        const QString frame = scattered ? QStringLiteral("YY%1T%2E").arg(random.bounded(10000)).arg(random.bounded(1 << 30))
+                                        : QStringLiteral("YY%1T%2E").arg(1000 + (i * 7) % 300).arg(i * 5);
+        sent << frame;
+        bytes += frame.toLatin1() + "\r\n";
+        if ((i + 1) % 50 == 0 || i + 1 == first + count) {
+            if (!device.write(bytes))
+                return {};
+            bytes.clear();
+        }
+    }
+    return sent;
+}
+
+} // namespace
+
+class TestMeasurementRecording : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void recordsWhatTheViewsHold_data();
+    void recordsWhatTheViewsHold();
+    void failureLeavesTheMeasurementRunning_data();
+    void failureLeavesTheMeasurementRunning();
+    void longMeasurementLetsGoOfItsText();
+};
+
+void TestMeasurementRecording::init()
+{
+    TestSupport::resetSettings();
+    QDir(SessionFolder::defaultPath()).removeRecursively();
+    QFile::remove(SessionFolder::defaultPath());
+}
+
+void TestMeasurementRecording::cleanup()
+{
+    init();
+}
+
+void TestMeasurementRecording::recordsWhatTheViewsHold_data()
+{
+    QTest::addColumn<bool>("dual");
+    QTest::addColumn<bool>("record");
+
+    QTest::newRow("one port") << false << true;
+    QTest::newRow("two ports") << true << true;
+    QTest::newRow("recording turned off") << true << false;
+}
+
+void TestMeasurementRecording::recordsWhatTheViewsHold()
+{
+    QFETCH(bool, dual);
+    QFETCH(bool, record);
+
+    PtyPair device1;
+    PtyPair device2;
+    QVERIFY(device1.isValid() && device2.isValid());
+    AppSettings::setRecordMeasurements(record);
+    MainWindow w;
+    w.show();
+    choosePorts(w, device1.slavePath(), device2.slavePath());
+    w.dualPortCheck->setChecked(dual);
+    // Two measurements: each has a file of its own, and the views hold both.
+    for (int measurement = 0; measurement < 2; ++measurement) {
+        const QStringList views1 = framesOf(w.rawView1);
+        const QStringList views2 = framesOf(w.rawView2);
+        w.startStopButton->click();
+        QVERIFY(w.isMeasuring);
+        const QStringList sent1 = send(device1, 3000, measurement * 3000);
+        const QStringList sent2 = dual ? send(device2, 2000, measurement * 2000) : QStringList();
+        QTRY_COMPARE_WITH_TIMEOUT(framesOf(w.rawView1), views1 + sent1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(framesOf(w.rawView2), views2 + sent2, 20000);
+        w.startStopButton->click();
+        QVERIFY(!w.isMeasuring);
+    }
+
+    const QStringList files = sessionFiles();
+    if (!record) {
+        QVERIFY2(files.isEmpty(), qPrintable(files.join(u' ')));
+        return;
+    }
+    QCOMPARE(files.size(), 2);
+    FrameLog replay1;
+    FrameLog replay2;
+    for (const QString &path : files) {
+        QVERIFY(SessionFolder::endedCleanly(path));
+        QVERIFY(!SessionFolder::inUse(path));
+        SessionReader reader(path);
+        QCOMPARE(reader.read([&](const RecordedBatch &batch) {
+            (batch.port == 1 ? replay1 : replay2).appendBatch(batch.text);
+            // Every frame with its arrival and its sensor time.
+            const qsizetype lines = RecordedBatch::lineCount(batch.text);
+            if (qsizetype(batch.arrivals.size()) != lines || qsizetype(batch.sensorTimesMs.size()) != lines)
+                return false;
+            for (qsizetype i = 1; i < lines; ++i) {
+                if (batch.arrivals[std::size_t(i)] < batch.arrivals[std::size_t(i - 1)])
+                    return false;
+            }
+            return true;
+        }), SessionReader::Status::Ok);
+        QVERIFY(reader.damage().empty());
+        QVERIFY(reader.endedCleanly());
+    }
+    // Batch for batch what the views were given.
+    QCOMPARE(replay1.toPlainText(), w.rawView1.toPlainText());
+    QCOMPARE(replay2.toPlainText(), w.rawView2.toPlainText());
+    QVERIFY(SessionFolder().unfinished().empty());
+}
+
+void TestMeasurementRecording::failureLeavesTheMeasurementRunning_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("folder cannot be made") << QStringLiteral("folder") << QStringLiteral("cannot make the folder");
+    QTest::newRow("file removed") << QStringLiteral("removed") << QStringLiteral("No such file or directory");
+    QTest::newRow("disk full") << QStringLiteral("full") << QStringLiteral("No space left on device");
+}
+
+void TestMeasurementRecording::failureLeavesTheMeasurementRunning()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+
+    const QString folder = SessionFolder::defaultPath();
+    std::unique_ptr<SmallFileSystem> small;
+    if (fault == QLatin1String("folder")) {
+        // A file where the folder should be.
+        QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else if (fault == QLatin1String("full")) {
+#ifdef Q_OS_LINUX
+        QVERIFY(QDir().mkpath(folder));
+        small = std::make_unique<SmallFileSystem>(folder, 64);
+        if (!small->isMounted())
+            QSKIP("Mounting a small file system needs root");
+#else
+        QSKIP("Needs a small file system of its own");
+#endif
+    }
+
+    PtyPair device;
+    QVERIFY(device.isValid());
+    MainWindow w;
+    w.show();
+    choosePorts(w, device.slavePath());
+    QStringList news;
+    connect(w.statusBar(), &QStatusBar::messageChanged, this, [&news](const QString &text) {
+        if (text.contains(QLatin1String("Recording stopped")))
+            news << text;
+    });
+    w.startStopButton->click();
+    QVERIFY(w.isMeasuring);
+
+    QStringList sent = send(device, 2000, 0, true);
+    QTRY_COMPARE_WITH_TIMEOUT(framesOf(w.rawView1), sent, 20000);
+    if (fault == QLatin1String("removed")) {
+        QTRY_VERIFY(!sessionFiles().isEmpty() && QFileInfo(sessionFiles().constFirst()).size() > 1000);
+        QVERIFY(QFile::remove(sessionFiles().constFirst()));
+    }
+    // Enough to fill the small file system several times over, in steps, so that the
+    // recording meets the fault while frames keep coming.
+    for (int step = 1; step <= 10 && news.isEmpty(); ++step) {
+        sent += send(device, 8000, sent.size(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(framesOf(w.rawView1).size(), sent.size(), 20000);
+        QTest::qWait(600);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 1, 5000);
+    QVERIFY2(news.constFirst().startsWith(QLatin1String("Recording stopped: ") + reason),
+             qPrintable(news.constFirst()));
+    QVERIFY(w.statusBar()->isVisible());
+
+    // The measurement goes on, and nothing of it is lost; the news is not repeated.
+    QVERIFY(w.isMeasuring);
+    sent += send(device, 3000, sent.size(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(framesOf(w.rawView1), sent, 20000);
+    QTest::qWait(1200);
+    QCOMPARE(news.size(), 1);
+    QCOMPARE(w.statusBar()->currentMessage(), news.constFirst());
+    w.startStopButton->click();
+    QCOMPARE(framesOf(w.rawView1), sent);
+    // A recording that failed is no crash to offer at the next start.
+    if (fault != QLatin1String("folder"))
+        QVERIFY(SessionFolder().unfinished().empty());
+    // The next measurement starts without the old news.
+    w.startStopButton->click();
+    QVERIFY(!w.statusBar()->currentMessage().startsWith(QLatin1String("Recording stopped: ") + reason)
+            || fault == QLatin1String("folder"));
+    w.startStopButton->click();
+}
+
+void TestMeasurementRecording::longMeasurementLetsGoOfItsText()
+{
+    PtyPair device;
+    QVERIFY(device.isValid());
+    MainWindow w;
+    w.show();
+    choosePorts(w, device.slavePath());
+    w.startStopButton->click();
+    QVERIFY(w.isMeasuring);
+    QStringList sent;
+    // Well over what a view keeps in memory, sent in steps so that the recording keeps up.
+    while (w.rawView1.length() < 3 * FrameLog::Limits().spillAbove) {
+        sent += send(device, 20000, sent.size());
+        QTRY_COMPARE_WITH_TIMEOUT(framesOf(w.rawView1).size(), sent.size(), 30000);
+    }
+    QTest::qWait(1200);
+    sent += send(device, 10, sent.size());
+    QTRY_COMPARE_WITH_TIMEOUT(framesOf(w.rawView1).size(), sent.size(), 30000);
+    w.startStopButton->click();
+    QVERIFY2(w.rawView1.heldLength() < w.rawView1.length() / 2,
+             qPrintable(QStringLiteral("%1 of %2 held").arg(w.rawView1.heldLength()).arg(w.rawView1.length())));
+    QCOMPARE(framesOf(w.rawView1), sent);
+}
+
+QTEST_MAIN(TestMeasurementRecording)
+#include "tst_measurementrecording.moc"
