@@ -4,22 +4,25 @@
 // Usage: bench_soak [minutes=2] [frames per second per port=5000]
 //
 // Each port's writer thread sends numbered frames in 1 ms bursts. Afterwards every frame must
-// be in its raw-data view, once and in order (they are checked against the sequence sent, not
-// against a copy, so that the check costs no memory of its own). Prints frames sent and
-// stored, resident memory at the start and the end with its growth per million frames (the
-// raw views keep every frame, so some growth is their text, printed beside it), and the GUI
-// thread's share of a core, once a minute and for the whole run. Runs offscreen unless
-// QT_QPA_PLATFORM says otherwise. Exits non-zero when a frame is missing or wrong.
+// be in its raw-data view and in the measurement's recording, once and in order (they are
+// checked against the sequence sent, not against a copy, so that the check costs no memory of
+// its own). Prints frames sent, stored and recorded, the recording's bytes per frame on the
+// disk, resident memory at the start and the end with its growth per million frames (beside
+// what the raw views hold in memory), and the GUI thread's share of a core, once a minute and
+// for the whole run. Runs offscreen unless QT_QPA_PLATFORM says otherwise. Exits non-zero when
+// a frame is missing or wrong.
 
 #include "app/appsettings.h"
 #include "bench/benchsupport.h"
 #include "mainwindow/mainwindow.h"
 #include "portsettings/portsettings.h"
+#include "recording/sessionreader.h"
 #include "stoppers/stopperswindow.h"
 #include "tests/ptypair.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -87,6 +90,42 @@ long checkStored(const FrameLog &log, int sensor, bool &identical)
         return identical;
     });
     return next;
+}
+
+// Counts the frames each port's batches in the session files under `folder` hold and whether
+// they are exactly 0, 1, 2, ... of its sensor; adds up the files' sizes.
+struct Recorded
+{
+    long frames[2] = {0, 0};
+    bool identical[2] = {true, true};
+    qint64 bytes = 0;
+    int files = 0;
+};
+
+Recorded checkRecorded(const QString &folder)
+{
+    Recorded recorded;
+    QDirIterator files(folder, {QStringLiteral("*.tvsession")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        recorded.bytes += QFileInfo(path).size();
+        ++recorded.files;
+        SessionReader reader(path);
+        reader.read([&recorded](const RecordedBatch &batch) {
+            const int i = batch.port - 1;
+            if (i < 0 || i > 1)
+                return true;
+            for (const QStringView line : QStringView(batch.text).split(u'\n', Qt::SkipEmptyParts)) {
+                if (line != QLatin1String(frame(batch.port, recorded.frames[i])))
+                    recorded.identical[i] = false;
+                ++recorded.frames[i];
+            }
+            return true;
+        });
+        if (reader.status() != SessionReader::Status::Ok || !reader.damage().empty() || !reader.endedCleanly())
+            recorded.identical[0] = recorded.identical[1] = false;
+    }
+    return recorded;
 }
 
 } // namespace
@@ -220,16 +259,26 @@ int main(int argc, char **argv)
                     identical && stored == sent ? "yes" : "NO");
     }
     const qint64 rawViewKiB = (window.rawView1.length() + window.rawView2.length()) / 1024;
+    const qint64 heldKiB = (window.rawView1.heldLength() + window.rawView2.heldLength()) / 1024;
     std::printf("RSS: %ld KiB at the start, %ld KiB at the end: %.0f KiB per million frames "
-                "(raw views hold %lld KiB of text, %.0f KiB per million frames)\n",
+                "(raw views: %lld KiB of text, %lld KiB of it in memory)\n",
                 rssStart, rssEnd, double(rssEnd - rssStart) / (double(total) / 1e6),
-                static_cast<long long>(rawViewKiB), double(rawViewKiB) / (double(total) / 1e6));
+                static_cast<long long>(rawViewKiB), static_cast<long long>(heldKiB));
     std::printf("GUI thread: %.2f s CPU over %.1f s = %.1f%% of a core", cpuEnd - cpuStart, wallSeconds,
                 100.0 * (cpuEnd - cpuStart) / wallSeconds);
     if (readerStart >= 0 && readerEnd >= 0)
         std::printf("; serial reader thread: %.1f%%", 100.0 * (readerEnd - readerStart) / wallSeconds);
     std::printf("\n");
+    // Closing stops the measurement, which ends its recording.
     window.close();
+    const Recorded recorded = checkRecorded(environment.dataPath());
+    for (int i = 0; i < 2; ++i) {
+        const bool complete = recorded.identical[i] && recorded.frames[i] == writers[i].frames.load();
+        allStored = allStored && complete;
+        std::printf("port %d: recorded %ld, identical %s\n", i + 1, recorded.frames[i], complete ? "yes" : "NO");
+    }
+    std::printf("recording: %d file(s), %lld bytes, %.2f bytes per frame\n", recorded.files,
+                static_cast<long long>(recorded.bytes), double(recorded.bytes) / double(std::max(total, 1L)));
     // The graph window deletes itself from the event loop; let it, while the main window lives.
     QTimer::singleShot(50, &app, &QApplication::quit);
     app.exec();
