@@ -50,4 +50,23 @@ void fitIntoScreen(QWidget *window)
     }
 }
 
+void bringToFront(QWidget *window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void showSingle(QPointer<QWidget> &slot, const std::function<QWidget *()> &make)
+{
+    if (!slot) {
+        QWidget *window = make();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        slot = window;
+        fitIntoScreen(window);
+    }
+    bringToFront(slot);
+}
+
 } // namespace WindowFit

@@ -1,6 +1,9 @@
 #pragma once
 
-class QWidget;
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
 
 // New top-level windows are given sizes in points: a fixed one (the graph and debug windows)
 // or their layout's. On a small screen, or at a large scale factor, that can be more than the
@@ -12,5 +15,14 @@ namespace WindowFit {
 // one), lowering a minimum size that would not fit, and moves it inside that geometry if it
 // was placed partly outside. A window that fits keeps its size and place.
 void fitIntoScreen(QWidget *window);
+
+// Shows a window in front of the others: restored if minimised (it would stay out of sight
+// however often it is raised), raised and activated.
+void bringToFront(QWidget *window);
+
+// The one window of its kind: made by `make` when `slot` holds none (deleted when it is closed,
+// so that the next request makes a new one, and fitted into the screen), then brought to the
+// front.
+void showSingle(QPointer<QWidget> &slot, const std::function<QWidget *()> &make);
 
 } // namespace WindowFit

@@ -14,13 +14,11 @@
 #include "mainwindow/serialacquisition.h"
 #include "portsettings/portsettings.h"
 #include "readout/readoutdisplay.h"
-#include "recording/sessionfolder.h"
 #include "stoppers/stopperswindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDebug>
-#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -66,9 +64,6 @@ MainWindow::MainWindow(QWidget *parent)
                     parseSensor2(frames, arrival);
                 }
             });
-    connect(acquisition, &SerialAcquisition::portLost, this, &MainWindow::onPortLost);
-    connect(acquisition, &SerialAcquisition::portReconnected, this, &MainWindow::onPortReconnected);
-    connect(acquisition, &SerialAcquisition::recordingFailed, this, &MainWindow::onRecordingFailed);
 
     centralArea = new QWidget(this);
     setCentralWidget(centralArea);
@@ -167,6 +162,9 @@ MainWindow::MainWindow(QWidget *parent)
     applyAccessibleNames();
 
     portStatus = new PortStatus(this);
+    connect(acquisition, &SerialAcquisition::portLost, portStatus, &PortStatus::onPortLost);
+    connect(acquisition, &SerialAcquisition::portReconnected, portStatus, &PortStatus::onPortReconnected);
+    connect(acquisition, &SerialAcquisition::recordingFailed, portStatus, &PortStatus::onRecordingFailed);
 }
 
 MainWindow::~MainWindow()
@@ -302,9 +300,7 @@ void MainWindow::openStoppersWindow()
         stoppersWindow = stoppersWindowOwner.get();
         WindowFit::fitIntoScreen(stoppersWindow);
     }
-    stoppersWindow->show();
-    stoppersWindow->raise();
-    stoppersWindow->activateWindow();
+    WindowFit::bringToFront(stoppersWindow);
     startStopButton->click();
 }
 
@@ -371,33 +367,12 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::openDebugWindow()
 {
-    if (!debugWindow) {
-        auto *debug = new DebugWindow(this);
-        debug->setAttribute(Qt::WA_DeleteOnClose);
-        connect(debug, &QObject::destroyed, this, [this] { debugWindow = nullptr; });
-        debugWindow = debug;
-        WindowFit::fitIntoScreen(debug);
-    }
-    // A minimised window would stay out of sight however often it is raised.
-    debugWindow->setWindowState(debugWindow->windowState() & ~Qt::WindowMinimized);
-    debugWindow->show();
-    debugWindow->raise();
-    debugWindow->activateWindow();
+    WindowFit::showSingle(debugWindow, [this] { return new DebugWindow(this); });
 }
 
 void MainWindow::openGraphWindow()
 {
-    auto *graph = qobject_cast<GraphWindow *>(graphWindow.data());
-    if (!graph) {
-        graph = new GraphWindow(this);
-        graph->setAttribute(Qt::WA_DeleteOnClose);
-        connect(graph, &QObject::destroyed, this, [this] { graphWindow = nullptr; });
-        graphWindow = graph;
-        WindowFit::fitIntoScreen(graph);
-    }
-    graph->show();
-    graph->raise();
-    graph->activateWindow();
+    WindowFit::showSingle(graphWindow, [this] { return new GraphWindow(this); });
 }
 
 void MainWindow::showAboutUsDialog()
@@ -466,18 +441,11 @@ bool MainWindow::startReading()
 
     isReading = true;
     portStatus->clearRecording();
-    QString recordTo;
-    if (AppSettings::recordMeasurements()) {
-        recordTo = SessionFolder().newSessionPath();
-        if (recordTo.isEmpty())
-            onRecordingFailed(tr("cannot make the folder %1")
-                                  .arg(QDir::toNativeSeparators(SessionFolder::defaultPath())));
-    }
     // The reader holds the buffers' text while the measurement runs.
     acquisition->start(std::exchange(buffer1, ReceiveBuffer()),
                        dual ? std::optional<ReceiveBuffer>(std::exchange(buffer2, ReceiveBuffer()))
                             : std::nullopt,
-                       recordTo);
+                       AppSettings::recordMeasurements());
     // The raw views let go of what the recording holds on the disk.
     rawView1.recordInto(acquisition->recording(), 1);
     rawView2.recordInto(dual ? acquisition->recording() : nullptr, 2);
@@ -498,29 +466,6 @@ void MainWindow::stopReading()
     isReading = false;
     portStatus->clear();
     setMenuMeasurementRunning(false);
-}
-
-void MainWindow::onPortLost(int number, const QString &portName, const QString &errorString,
-                            qint64 discarded)
-{
-    qDebug().noquote() << "Port" << portName << "lost, Error:" << errorString << "- reconnecting";
-    // The reader dropped the unfinished input as the port went.
-    qDebug().noquote() << "Port" << portName << "lost: discarded" << discarded
-                       << "characters of unfinished input";
-    portStatus->portLost(number, tr("Port %1 lost: %2 – reconnecting…").arg(number).arg(errorString));
-}
-
-void MainWindow::onPortReconnected(int number, const QString &portName)
-{
-    qDebug().noquote() << "Port" << portName << "reconnected";
-    portStatus->portReturned(number, tr("Port %1 reconnected").arg(number));
-}
-
-void MainWindow::onRecordingFailed(const QString &reason)
-{
-    qDebug().noquote() << "Recording stopped:" << reason;
-    portStatus->recordingStopped(
-        tr("Recording stopped: %1. The measurement goes on; its frames are kept in memory.").arg(reason));
 }
 
 void MainWindow::setMenuMeasurementRunning(bool running)

@@ -116,9 +116,6 @@ private:
     // Opens port `number` on the reader thread; warns and returns null when it cannot.
     QSerialPort *openPort(const SerialPortConfig &config, int number);
     void reportOpenFailure(const QString &portName, const QString &errorString);
-    void onPortLost(int number, const QString &portName, const QString &errorString, qint64 discarded);
-    void onPortReconnected(int number, const QString &portName);
-    void onRecordingFailed(const QString &reason);
     void setMenuMeasurementRunning(bool running);
 
     QWidget *centralArea = nullptr;

@@ -1,5 +1,7 @@
 #include "mainwindow/portstatus.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QLayout>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -18,6 +20,32 @@ PortStatus::PortStatus(QMainWindow *parentWindow)
         else
             show(QString());
     });
+}
+
+void PortStatus::onPortLost(int number, const QString &portName, const QString &errorString, qint64 discarded)
+{
+    qDebug().noquote() << "Port" << portName << "lost, Error:" << errorString << "- reconnecting";
+    // The reader dropped the unfinished input as the port went.
+    qDebug().noquote() << "Port" << portName << "lost: discarded" << discarded
+                       << "characters of unfinished input";
+    // In the main window's part of the catalogues, as all its status texts.
+    portLost(number, QCoreApplication::translate("MainWindow", "Port %1 lost: %2 – reconnecting…")
+                         .arg(number)
+                         .arg(errorString));
+}
+
+void PortStatus::onPortReconnected(int number, const QString &portName)
+{
+    qDebug().noquote() << "Port" << portName << "reconnected";
+    portReturned(number, QCoreApplication::translate("MainWindow", "Port %1 reconnected").arg(number));
+}
+
+void PortStatus::onRecordingFailed(const QString &reason)
+{
+    qDebug().noquote() << "Recording stopped:" << reason;
+    recordingStopped(QCoreApplication::translate(
+                         "MainWindow", "Recording stopped: %1. The measurement goes on; its frames are kept in memory.")
+                         .arg(reason));
 }
 
 void PortStatus::portLost(int number, const QString &text)

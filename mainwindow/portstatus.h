@@ -11,7 +11,7 @@ class QMainWindow;
 // A window's status bar as the carrier of port and recording news only: it shows with the
 // news and goes with it. A return is news for a while; a port that is away stays on show until
 // it is back; a recording that stopped stays on show until the next measurement starts. The
-// texts come translated from the window.
+// texts are the main window's.
 class PortStatus : public QObject
 {
     Q_OBJECT
@@ -21,6 +21,11 @@ public:
     static constexpr std::chrono::milliseconds returnShownFor{5000};
 
     explicit PortStatus(QMainWindow *window);
+
+    // What the reader and the recording report, logged and shown in the main window's words.
+    void onPortLost(int number, const QString &portName, const QString &errorString, qint64 discarded);
+    void onPortReconnected(int number, const QString &portName);
+    void onRecordingFailed(const QString &reason);
 
     void portLost(int number, const QString &text);
     void portReturned(int number, const QString &text);

@@ -4,6 +4,8 @@
 #include "recording/sessionsource.h"
 #include "recording/sessionwriter.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -62,7 +64,7 @@ SerialReader::OpenResult SerialAcquisition::open(int number, const SerialPortCon
     return result;
 }
 
-void SerialAcquisition::start(ReceiveBuffer buffer1, std::optional<ReceiveBuffer> buffer2, const QString &recordTo)
+void SerialAcquisition::start(ReceiveBuffer buffer1, std::optional<ReceiveBuffer> buffer2, bool record)
 {
     buffer1.restartDecoding();
     if (buffer2)
@@ -70,7 +72,11 @@ void SerialAcquisition::start(ReceiveBuffer buffer1, std::optional<ReceiveBuffer
     running = true;
     const quint64 measurement = ++session;
     recorded.reset();
-    if (!recordTo.isEmpty()) {
+    const QString recordTo = record ? SessionFolder().newSessionPath() : QString();
+    if (record && recordTo.isEmpty()) {
+        Q_EMIT recordingFailed(QCoreApplication::translate("MainWindow", "cannot make the folder %1")
+                                   .arg(QDir::toNativeSeparators(SessionFolder::defaultPath())));
+    } else if (record) {
         recorder = std::make_unique<SessionWriter>(recordTo);
         // From the writer's thread, so queued to this one.
         connect(recorder.get(), &SessionWriter::failed, this,

@@ -36,9 +36,9 @@ public:
 
     // Starts a measurement on the open ports, each with the text its receive buffer was left
     // with (port 2's only in dual-port mode). A character left unfinished by the previous
-    // device or measurement is not completed by this one's bytes. With `recordTo`, the path of
-    // a file that does not exist yet, every batch is recorded there as it is read.
-    void start(ReceiveBuffer buffer1, std::optional<ReceiveBuffer> buffer2, const QString &recordTo = QString());
+    // device or measurement is not completed by this one's bytes. With `record`, every batch is
+    // recorded to a new file of the session folder as it is read.
+    void start(ReceiveBuffer buffer1, std::optional<ReceiveBuffer> buffer2, bool record = false);
 
     // Closes the ports. Everything read before has been delivered when it returns, nothing
     // after, and the recording has ended; the receive buffers' text comes back, for the ports
