@@ -197,13 +197,20 @@ int main(int argc, char **argv)
     QTimer minute;
     double cpuAtMinute = 0;
     qint64 wallAtMinute = 0;
+    // After the first minute the views' memory is full and what is held at the start is made:
+    // growth from there on is what a longer run would add.
+    long rssAtFirstMinute = 0;
+    long framesAtFirstMinute = 0;
     QObject::connect(&minute, &QTimer::timeout, &window, [&] {
         if (!wall.isValid())
             return;
         const double cpu = threadCpuSeconds();
         const qint64 now = wall.elapsed();
-        if (wallAtMinute == 0)
+        if (wallAtMinute == 0) {
             cpuAtMinute = cpuStart;
+            rssAtFirstMinute = residentKiB();
+            framesAtFirstMinute = writers[0].frames.load() + writers[1].frames.load();
+        }
         std::printf("%6.1f min: sent %ld + %ld, RSS %ld KiB, GUI thread %.1f%% of a core this minute\n",
                     double(now) / 60000.0, writers[0].frames.load(), writers[1].frames.load(), residentKiB(),
                     100.0 * (cpu - cpuAtMinute) / (double(now - wallAtMinute) / 1000.0));
@@ -264,6 +271,10 @@ int main(int argc, char **argv)
                 "(raw views: %lld KiB of text, %lld KiB of it in memory)\n",
                 rssStart, rssEnd, double(rssEnd - rssStart) / (double(total) / 1e6),
                 static_cast<long long>(rawViewKiB), static_cast<long long>(heldKiB));
+    if (rssAtFirstMinute > 0 && total > framesAtFirstMinute)
+        std::printf("RSS after the first minute: %ld KiB to %ld KiB, %.0f KiB per million frames\n",
+                    rssAtFirstMinute, rssEnd,
+                    double(rssEnd - rssAtFirstMinute) / (double(total - framesAtFirstMinute) / 1e6));
     std::printf("GUI thread: %.2f s CPU over %.1f s = %.1f%% of a core", cpuEnd - cpuStart, wallSeconds,
                 100.0 * (cpuEnd - cpuStart) / wallSeconds);
     if (readerStart >= 0 && readerEnd >= 0)
