@@ -147,6 +147,8 @@ void TestTranslations::catalogues_data()
     row("PortSettings", "Connected serial ports", "Connected serial ports", "Podłączone porty szeregowe");
     row("SessionWriter", "Writing to the disk fell behind", "Writing to the disk fell behind",
         "Zapis na dysk nie nadążał");
+    row("DropRecount", "%1 is not a session file.", "%1 is not a session file.", "Plik %1 nie jest plikiem sesji.");
+    row("DropRecount", "Cannot open %1:\n%2.", "Cannot open %1:\n%2.", "Nie można otworzyć pliku %1:\n%2.");
 }
 
 void TestTranslations::catalogues()
@@ -233,9 +235,10 @@ void TestTranslations::catalogueSources()
     QVERIFY(!pl.isEmpty());
 
     const QSet<QString> classes{QStringLiteral("AboutUsDialog"), QStringLiteral("AppMenu"),
-                                QStringLiteral("DebugWindow"),   QStringLiteral("GraphWindow"),
-                                QStringLiteral("MainWindow"),    QStringLiteral("PortSettings"),
-                                QStringLiteral("SessionWriter"), QStringLiteral("StoppersWindow")};
+                                QStringLiteral("DebugWindow"),   QStringLiteral("DropRecount"),
+                                QStringLiteral("GraphWindow"),   QStringLiteral("MainWindow"),
+                                QStringLiteral("PortSettings"),  QStringLiteral("SessionWriter"),
+                                QStringLiteral("StoppersWindow")};
     for (const Catalogue *catalogue : {&en, &pl}) {
         for (auto context = catalogue->cbegin(); context != catalogue->cend(); ++context) {
             QVERIFY2(classes.contains(context.key()), qPrintable(context.key()));

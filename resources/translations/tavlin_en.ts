@@ -129,6 +129,43 @@
     </message>
 </context>
 <context>
+    <name>DropRecount</name>
+    <message>
+        <source>Cannot open %1:
+%2.</source>
+        <translation>Cannot open %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>%1 is empty: it holds no recording.</source>
+        <translation>%1 is empty: it holds no recording.</translation>
+    </message>
+    <message>
+        <source>%1 ends within its header: the recording was cut off before it began.</source>
+        <translation>%1 ends within its header: the recording was cut off before it began.</translation>
+    </message>
+    <message>
+        <source>%1 is not a session file.</source>
+        <translation>%1 is not a session file.</translation>
+    </message>
+    <message>
+        <source>%1 is a session file of version %2, which this version of the program cannot read.</source>
+        <translation>%1 is a session file of version %2, which this version of the program cannot read.</translation>
+    </message>
+    <message>
+        <source>The header of %1 is damaged: the file cannot be read.</source>
+        <translation>The header of %1 is damaged: the file cannot be read.</translation>
+    </message>
+    <message>
+        <source>Damaged parts of %1 (%2 bytes) were skipped: the drops were counted in the rest.</source>
+        <translation>Damaged parts of %1 (%2 bytes) were skipped: the drops were counted in the rest.</translation>
+    </message>
+    <message>
+        <source>%1 ends in an unfinished block (%2 bytes), as a recording still being written or cut off does: it was left out.</source>
+        <translation>%1 ends in an unfinished block (%2 bytes), as a recording still being written or cut off does: it was left out.</translation>
+    </message>
+</context>
+<context>
     <name>GraphWindow</name>
     <message>
         <source>Start</source>

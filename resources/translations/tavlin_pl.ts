@@ -129,6 +129,43 @@
     </message>
 </context>
 <context>
+    <name>DropRecount</name>
+    <message>
+        <source>Cannot open %1:
+%2.</source>
+        <translation>Nie można otworzyć pliku %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>%1 is empty: it holds no recording.</source>
+        <translation>Plik %1 jest pusty: nie zawiera nagrania.</translation>
+    </message>
+    <message>
+        <source>%1 ends within its header: the recording was cut off before it began.</source>
+        <translation>Plik %1 kończy się w nagłówku: nagranie zostało przerwane, zanim się zaczęło.</translation>
+    </message>
+    <message>
+        <source>%1 is not a session file.</source>
+        <translation>Plik %1 nie jest plikiem sesji.</translation>
+    </message>
+    <message>
+        <source>%1 is a session file of version %2, which this version of the program cannot read.</source>
+        <translation>Plik %1 jest plikiem sesji w wersji %2, której ta wersja programu nie potrafi odczytać.</translation>
+    </message>
+    <message>
+        <source>The header of %1 is damaged: the file cannot be read.</source>
+        <translation>Nagłówek pliku %1 jest uszkodzony: nie można odczytać pliku.</translation>
+    </message>
+    <message>
+        <source>Damaged parts of %1 (%2 bytes) were skipped: the drops were counted in the rest.</source>
+        <translation>Pominięto uszkodzone fragmenty pliku %1 (bajty: %2): spadki policzono w pozostałej części.</translation>
+    </message>
+    <message>
+        <source>%1 ends in an unfinished block (%2 bytes), as a recording still being written or cut off does: it was left out.</source>
+        <translation>Plik %1 kończy się niedokończonym blokiem (bajty: %2), jak nagranie wciąż zapisywane lub przerwane: pominięto go.</translation>
+    </message>
+</context>
+<context>
     <name>GraphWindow</name>
     <message>
         <source>Start</source>
