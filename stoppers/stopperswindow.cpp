@@ -1,19 +1,15 @@
 #include "stoppers/stopperswindow.h"
 
 #include "app/appsettings.h"
-#include "savefile/csvsaveflow.h"
-#include "savefile/textfilewriter.h"
 #include "stoppers/durationformat.h"
-#include "stoppers/intervalreport.h"
+#include "stoppers/intervalexport.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -343,31 +339,13 @@ void StoppersWindow::saveIntervals2()
 
 void StoppersWindow::saveIntervals(int sensor)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
-    CsvSaveFlow flow;
-    flow.parent = this;
-    flow.caption = sensor == 1 ? tr("Save Sensor 1 Intervals") : tr("Save Sensor 2 Intervals");
-    flow.defaultName = QStringLiteral("Sensor%1_Intervals_%2.csv").arg(sensor).arg(stamp);
-    flow.filter = tr("CSV Files (*.csv)");
-    flow.confirmOnlyAddedSuffix = true;
-    flow.existsTitle = tr("File exists");
-    flow.existsQuestion = tr("The file %1 already exists.\nDo you want to replace it?");
-    flow.errorTitle = tr("Error");
-    flow.errorText = tr("Cannot write file %1:\n%2.");
-    flow.successTitle = tr("Success");
-    flow.successText = sensor == 1 ? tr("Sensor 1 intervals saved to %1") : tr("Sensor 2 intervals saved to %1");
-    flow.askName = saveFileNameProvider;
-    flow.write = [this, sensor](const QString &fileName) {
+    IntervalExport::save(this, sensor, saveFileNameProvider, [this, sensor] {
         // Made after the dialogs: drops detected while they were open are included.
-        IntervalReport::Header header;
-        header.sensor = sensor;
-        header.generated = QDateTime::currentDateTime();
-        header.sensitivity = detector.sensitivity();
-        header.totalDrops = detector.dropCount(sensor);
-        header.sessionMs = sensor == 1 ? stoper1Elapsed() : stoper2Elapsed();
-        const QString report = IntervalReport::format(header, detector.dropEvents(), QLocale());
-        const QString error = TextFileWriter::write(fileName, report);
-        return CsvSaveFlow::Outcome{error.isEmpty(), error, true};
-    };
-    flow.run();
+        IntervalExport::Report report;
+        report.header.sensitivity = detector.sensitivity();
+        report.header.totalDrops = detector.dropCount(sensor);
+        report.header.sessionMs = sensor == 1 ? stoper1Elapsed() : stoper2Elapsed();
+        report.events = detector.dropEvents();
+        return report;
+    });
 }
