@@ -108,7 +108,8 @@ DropRecount::Result DropRecount::run(const QString &path) const
             qsizetype end = text.indexOf(u'\n', start);
             if (end < 0)
                 end = text.size();
-            const QList<FrameParser::Reading> lineReadings = FrameParser::parseAll(text.sliced(start, end - start));
+            const QList<FrameParser::Reading> lineReadings =
+                FrameParser::parseAll(text.sliced(start, end - start));
             for (const FrameParser::Reading &reading : lineReadings)
                 check(batch.port, reading, arrival);
             start = end + 1;
@@ -134,23 +135,26 @@ DropRecount::Result DropRecount::run(const QString &path) const
 
 QString DropRecount::Result::problem() const
 {
+    // Named in full, so that the catalogue tools file the texts under the class.
     const QString name = QDir::toNativeSeparators(path);
     switch (status) {
     case SessionReader::Status::Ok:
         break;
     case SessionReader::Status::CannotOpen:
-        return tr("Cannot open %1:\n%2.").arg(name, errorString);
+        return DropRecount::tr("Cannot open %1:\n%2.").arg(name, errorString);
     case SessionReader::Status::Empty:
-        return tr("%1 is empty: it holds no recording.").arg(name);
+        return DropRecount::tr("%1 is empty: it holds no recording.").arg(name);
     case SessionReader::Status::TornHeader:
-        return tr("%1 ends within its header: the recording was cut off before it began.").arg(name);
+        return DropRecount::tr("%1 ends within its header: the recording was cut off before it began.")
+            .arg(name);
     case SessionReader::Status::NotASession:
-        return tr("%1 is not a session file.").arg(name);
+        return DropRecount::tr("%1 is not a session file.").arg(name);
     case SessionReader::Status::OtherVersion:
-        return tr("%1 is a session file of version %2, which this version of the program cannot read.")
+        return DropRecount::tr("%1 is a session file of version %2, which this version of the program "
+                               "cannot read.")
             .arg(name, QString::number(version));
     case SessionReader::Status::CorruptHeader:
-        return tr("The header of %1 is damaged: the file cannot be read.").arg(name);
+        return DropRecount::tr("The header of %1 is damaged: the file cannot be read.").arg(name);
     }
 
     qint64 corrupt = 0;
@@ -159,13 +163,14 @@ QString DropRecount::Result::problem() const
         (stretch.kind == SessionReader::Damage::Kind::TornTail ? torn : corrupt) += stretch.size;
     QStringList parts;
     if (corrupt > 0) {
-        parts << tr("Damaged parts of %1 (%2 bytes) were skipped: the drops were counted in the rest.")
+        parts << DropRecount::tr("Damaged parts of %1 (%2 bytes) were skipped: the drops were counted "
+                                 "in the rest.")
                      .arg(name, QString::number(corrupt));
     }
     if (torn > 0) {
         // What a recording still being written looks like, too: its last block is on its way.
-        parts << tr("%1 ends in an unfinished block (%2 bytes), as a recording still being written "
-                    "or cut off does: it was left out.")
+        parts << DropRecount::tr("%1 ends in an unfinished block (%2 bytes), as a recording still being "
+                                 "written or cut off does: it was left out.")
                      .arg(name, QString::number(torn));
     }
     return parts.join(u'\n');

@@ -33,7 +33,8 @@ bool save(QWidget *parent, int sensor, const CsvSaveFlow::NameProvider &askName,
     flow.errorTitle = tr("Error");
     flow.errorText = tr("Cannot write file %1:\n%2.");
     flow.successTitle = tr("Success");
-    flow.successText = sensor == 1 ? tr("Sensor 1 intervals saved to %1") : tr("Sensor 2 intervals saved to %1");
+    flow.successText =
+        sensor == 1 ? tr("Sensor 1 intervals saved to %1") : tr("Sensor 2 intervals saved to %1");
     flow.askName = askName;
     flow.write = [sensor, &report](const QString &fileName) {
         Report made = report();
