@@ -3,6 +3,7 @@
 #include "app/appsettings.h"
 #include "stoppers/durationformat.h"
 #include "stoppers/intervalexport.h"
+#include "stoppers/recountdialog.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -73,11 +74,14 @@ StoppersWindow::StoppersWindow(MainWindow *mainWindowPointer, QWidget *parent)
     stoper2Display->setMaximumHeight(35);
     panelsLayout->addWidget(sensor2Panel);
     layout->addWidget(panels);
+    recountButton = new QPushButton(tr("Count Drops Again…"), central);
+    layout->addWidget(recountButton, 0, Qt::AlignRight);
     layout->addStretch();
 
     connect(saveIntervals1Button, &QPushButton::clicked, this, &StoppersWindow::saveIntervals1);
     connect(saveIntervals2Button, &QPushButton::clicked, this, &StoppersWindow::saveIntervals2);
     connect(sensitivitySlider, &QSlider::valueChanged, this, &StoppersWindow::onSensitivityChanged);
+    connect(recountButton, &QPushButton::clicked, this, &StoppersWindow::openRecountDialog);
     connect(enableSensor1Check, &QCheckBox::toggled, this,
             [this](bool checked) { detector.setEnabled(1, checked); });
     connect(enableSensor2Check, &QCheckBox::toggled, this,
@@ -136,6 +140,42 @@ void StoppersWindow::setDropClock(DropDetector::Clock clock)
 void StoppersWindow::setSaveFileNameProvider(SaveFileNameProvider provider)
 {
     saveFileNameProvider = std::move(provider);
+    if (recountDialog)
+        recountDialog->setSaveFileNameProvider(saveFileNameProvider);
+}
+
+void StoppersWindow::setSessionFileNameProvider(SaveFileNameProvider provider)
+{
+    sessionFileNameProvider = std::move(provider);
+    if (recountDialog)
+        recountDialog->setOpenFileNameProvider(sessionFileNameProvider);
+}
+
+void StoppersWindow::setRecordingPath(const QString &path)
+{
+    recordingPath = path;
+    if (recountDialog)
+        recountDialog->setRecordingPath(recordingPath);
+}
+
+void StoppersWindow::openRecountDialog()
+{
+    if (!recountDialog) {
+        recountDialog = new RecountDialog(this);
+        recountDialog->setOpenFileNameProvider(sessionFileNameProvider);
+        recountDialog->setSaveFileNameProvider(saveFileNameProvider);
+        recountDialog->setRecordingPath(recordingPath);
+    }
+    // Opened anew, it starts from what live detection uses now; while open, it keeps the
+    // user's choice.
+    if (!recountDialog->isVisible()) {
+        recountDialog->setSensitivity(detector.sensitivity());
+        recountDialog->setSensorEnabled(1, detector.isEnabled(1));
+        recountDialog->setSensorEnabled(2, detector.isEnabled(2));
+    }
+    recountDialog->show();
+    recountDialog->raise();
+    recountDialog->activateWindow();
 }
 
 void StoppersWindow::checkDrop1(qint32 distanceMm)
@@ -316,9 +356,11 @@ void StoppersWindow::changeEvent(QEvent *event)
             group->setTitle(tr("Drop Sensitivity"));
         enableSensor1Check->setText(tr("Enable Sensor 1"));
         enableSensor2Check->setText(tr("Enable Sensor 2"));
+        recountButton->setText(tr("Count Drops Again…"));
         applyAccessibleNames();
         sensor2Panel->setTitle(tr("Sensor 2"));
-        const QList<QGroupBox *> groups = findChildren<QGroupBox *>();
+        // The window's own panels: the re-count dialog retitles its own.
+        const QList<QGroupBox *> groups = centralWidget()->findChildren<QGroupBox *>();
         for (QGroupBox *group : groups) {
             if (group->title().contains(QLatin1String("Sensor 1")))
                 group->setTitle(tr("Sensor 1"));

@@ -149,6 +149,16 @@ void TestTranslations::catalogues_data()
         "Zapis na dysk nie nadążał");
     row("DropRecount", "%1 is not a session file.", "%1 is not a session file.", "Plik %1 nie jest plikiem sesji.");
     row("DropRecount", "Cannot open %1:\n%2.", "Cannot open %1:\n%2.", "Nie można otworzyć pliku %1:\n%2.");
+    row("StoppersWindow", "Count Drops Again…", "Count Drops Again…", "Policz spadki ponownie…");
+    row("RecountDialog", "Count Drops Again", "Count Drops Again", "Ponowne liczenie spadków");
+    row("RecountDialog", "Session Files (*%1)", "Session Files (*%1)", "Pliki sesji (*%1)");
+    row("RecountDialog", "Frames: %1 · Length: %2 · Sensitivity: %3 mm",
+        "Frames: %1 · Length: %2 · Sensitivity: %3 mm", "Ramki: %1 · Długość: %2 · Próg czułości: %3 mm");
+    row("RecountDialog", "Sensor 1 drops counted again: %1", "Sensor 1 drops counted again: %1",
+        "Czujnik 1, spadki policzone ponownie: %1");
+    // The same texts as the live window's, in the dialog's own context.
+    row("RecountDialog", "Drops: %1", "Drops: %1", "Spadki: %1");
+    row("RecountDialog", "Save Intervals", "Save Intervals", "Zapisz wynik");
 }
 
 void TestTranslations::catalogues()
@@ -237,8 +247,8 @@ void TestTranslations::catalogueSources()
     const QSet<QString> classes{QStringLiteral("AboutUsDialog"), QStringLiteral("AppMenu"),
                                 QStringLiteral("DebugWindow"),   QStringLiteral("DropRecount"),
                                 QStringLiteral("GraphWindow"),   QStringLiteral("MainWindow"),
-                                QStringLiteral("PortSettings"),  QStringLiteral("SessionWriter"),
-                                QStringLiteral("StoppersWindow")};
+                                QStringLiteral("PortSettings"),  QStringLiteral("RecountDialog"),
+                                QStringLiteral("SessionWriter"), QStringLiteral("StoppersWindow")};
     for (const Catalogue *catalogue : {&en, &pl}) {
         for (auto context = catalogue->cbegin(); context != catalogue->cend(); ++context) {
             QVERIFY2(classes.contains(context.key()), qPrintable(context.key()));

@@ -451,6 +451,113 @@
     </message>
 </context>
 <context>
+    <name>RecountDialog</name>
+    <message>
+        <source>Count Drops Again</source>
+        <translation>Ponowne liczenie spadków</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Nagranie</translation>
+    </message>
+    <message>
+        <source>Running session</source>
+        <translation>Bieżąca sesja</translation>
+    </message>
+    <message>
+        <source>Session file:</source>
+        <translation>Plik sesji:</translation>
+    </message>
+    <message>
+        <source>No file chosen</source>
+        <translation>Nie wybrano pliku</translation>
+    </message>
+    <message>
+        <source>Session file to count again</source>
+        <translation>Plik sesji do ponownego liczenia</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Wybierz…</translation>
+    </message>
+    <message>
+        <source>Sensitivity:</source>
+        <translation>Próg czułości:</translation>
+    </message>
+    <message>
+        <source> mm</source>
+        <translation> mm</translation>
+    </message>
+    <message>
+        <source>Sensitivity to count again with</source>
+        <translation>Próg czułości ponownego liczenia</translation>
+    </message>
+    <message>
+        <source>Count sensor 1</source>
+        <translation>Licz spadki czujnika 1</translation>
+    </message>
+    <message>
+        <source>Count sensor 2</source>
+        <translation>Licz spadki czujnika 2</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Policz</translation>
+    </message>
+    <message>
+        <source>Sensor 1</source>
+        <translation>Czujnik 1</translation>
+    </message>
+    <message>
+        <source>Sensor 2</source>
+        <translation>Czujnik 2</translation>
+    </message>
+    <message>
+        <source>Time differences between drops</source>
+        <translation>Czas pomiędzy spadkami</translation>
+    </message>
+    <message>
+        <source>Sensor 1 drop intervals counted again</source>
+        <translation>Czujnik 1: czas pomiędzy spadkami, policzony ponownie</translation>
+    </message>
+    <message>
+        <source>Sensor 2 drop intervals counted again</source>
+        <translation>Czujnik 2: czas pomiędzy spadkami, policzony ponownie</translation>
+    </message>
+    <message>
+        <source>Save Intervals</source>
+        <translation>Zapisz wynik</translation>
+    </message>
+    <message>
+        <source>Open Session File</source>
+        <translation>Otwórz plik sesji</translation>
+    </message>
+    <message>
+        <source>Session Files (*%1)</source>
+        <translation>Pliki sesji (*%1)</translation>
+    </message>
+    <message>
+        <source>Frames: %1 · Length: %2 · Sensitivity: %3 mm</source>
+        <translation>Ramki: %1 · Długość: %2 · Próg czułości: %3 mm</translation>
+    </message>
+    <message>
+        <source>Nothing counted yet</source>
+        <translation>Jeszcze nic nie policzono</translation>
+    </message>
+    <message>
+        <source>Drops: %1</source>
+        <translation>Spadki: %1</translation>
+    </message>
+    <message>
+        <source>Sensor 1 drops counted again: %1</source>
+        <translation>Czujnik 1, spadki policzone ponownie: %1</translation>
+    </message>
+    <message>
+        <source>Sensor 2 drops counted again: %1</source>
+        <translation>Czujnik 2, spadki policzone ponownie: %1</translation>
+    </message>
+</context>
+<context>
     <name>StoppersWindow</name>
     <message>
         <source>Drop Sensitivity</source>
@@ -539,6 +646,10 @@ Czy chcesz go zastąpić?</translation>
     <message>
         <source>Sensor 2 drop intervals</source>
         <translation>Czujnik 2: czas pomiędzy spadkami</translation>
+    </message>
+    <message>
+        <source>Count Drops Again…</source>
+        <translation>Policz spadki ponownie…</translation>
     </message>
 </context>
 <context>
