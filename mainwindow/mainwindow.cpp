@@ -14,6 +14,7 @@
 #include "mainwindow/serialacquisition.h"
 #include "portsettings/portsettings.h"
 #include "readout/readoutdisplay.h"
+#include "recording/sessionsource.h"
 #include "stoppers/stopperswindow.h"
 
 #include <QCheckBox>
@@ -449,6 +450,8 @@ bool MainWindow::startReading()
     // The raw views let go of what the recording holds on the disk.
     rawView1.recordInto(acquisition->recording(), 1);
     rawView2.recordInto(dual ? acquisition->recording() : nullptr, 2);
+    if (stoppersWindow && acquisition->recording())
+        stoppersWindow->setRecordingPath(acquisition->recording()->path());
     return true;
 }
 
@@ -461,6 +464,8 @@ void MainWindow::stopReading()
         buffer2 = std::move(*leftovers.port2);
     rawView1.recordInto(nullptr, 0);
     rawView2.recordInto(nullptr, 0);
+    if (stoppersWindow)
+        stoppersWindow->setRecordingPath(QString());
     serialPort1 = nullptr;
     serialPort2 = nullptr;
     isReading = false;

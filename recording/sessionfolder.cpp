@@ -30,6 +30,11 @@ SessionHeader::Check headerCheck(const QString &path)
 
 } // namespace
 
+QString SessionFolder::fileSuffix()
+{
+    return suffix;
+}
+
 QString SessionFolder::defaultPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/sessions");

@@ -22,6 +22,8 @@ public:
 
     // QStandardPaths::AppDataLocation + "/sessions".
     static QString defaultPath();
+    // What every session file's name ends with: ".tvsession".
+    static QString fileSuffix();
 
     explicit SessionFolder(const QString &location = defaultPath());
 

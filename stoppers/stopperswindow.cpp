@@ -1,19 +1,16 @@
 #include "stoppers/stopperswindow.h"
 
 #include "app/appsettings.h"
-#include "savefile/csvsaveflow.h"
-#include "savefile/textfilewriter.h"
 #include "stoppers/durationformat.h"
-#include "stoppers/intervalreport.h"
+#include "stoppers/intervalexport.h"
+#include "stoppers/recountdialog.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -77,11 +74,14 @@ StoppersWindow::StoppersWindow(MainWindow *mainWindowPointer, QWidget *parent)
     stoper2Display->setMaximumHeight(35);
     panelsLayout->addWidget(sensor2Panel);
     layout->addWidget(panels);
+    recountButton = new QPushButton(tr("Count Drops Again…"), central);
+    layout->addWidget(recountButton, 0, Qt::AlignRight);
     layout->addStretch();
 
     connect(saveIntervals1Button, &QPushButton::clicked, this, &StoppersWindow::saveIntervals1);
     connect(saveIntervals2Button, &QPushButton::clicked, this, &StoppersWindow::saveIntervals2);
     connect(sensitivitySlider, &QSlider::valueChanged, this, &StoppersWindow::onSensitivityChanged);
+    connect(recountButton, &QPushButton::clicked, this, &StoppersWindow::openRecountDialog);
     connect(enableSensor1Check, &QCheckBox::toggled, this,
             [this](bool checked) { detector.setEnabled(1, checked); });
     connect(enableSensor2Check, &QCheckBox::toggled, this,
@@ -140,6 +140,42 @@ void StoppersWindow::setDropClock(DropDetector::Clock clock)
 void StoppersWindow::setSaveFileNameProvider(SaveFileNameProvider provider)
 {
     saveFileNameProvider = std::move(provider);
+    if (recountDialog)
+        recountDialog->setSaveFileNameProvider(saveFileNameProvider);
+}
+
+void StoppersWindow::setSessionFileNameProvider(SaveFileNameProvider provider)
+{
+    sessionFileNameProvider = std::move(provider);
+    if (recountDialog)
+        recountDialog->setOpenFileNameProvider(sessionFileNameProvider);
+}
+
+void StoppersWindow::setRecordingPath(const QString &path)
+{
+    recordingPath = path;
+    if (recountDialog)
+        recountDialog->setRecordingPath(recordingPath);
+}
+
+void StoppersWindow::openRecountDialog()
+{
+    if (!recountDialog) {
+        recountDialog = new RecountDialog(this);
+        recountDialog->setOpenFileNameProvider(sessionFileNameProvider);
+        recountDialog->setSaveFileNameProvider(saveFileNameProvider);
+        recountDialog->setRecordingPath(recordingPath);
+    }
+    // Opened anew, it starts from what live detection uses now; while open, it keeps the
+    // user's choice.
+    if (!recountDialog->isVisible()) {
+        recountDialog->setSensitivity(detector.sensitivity());
+        recountDialog->setSensorEnabled(1, detector.isEnabled(1));
+        recountDialog->setSensorEnabled(2, detector.isEnabled(2));
+    }
+    recountDialog->show();
+    recountDialog->raise();
+    recountDialog->activateWindow();
 }
 
 void StoppersWindow::checkDrop1(qint32 distanceMm)
@@ -320,9 +356,11 @@ void StoppersWindow::changeEvent(QEvent *event)
             group->setTitle(tr("Drop Sensitivity"));
         enableSensor1Check->setText(tr("Enable Sensor 1"));
         enableSensor2Check->setText(tr("Enable Sensor 2"));
+        recountButton->setText(tr("Count Drops Again…"));
         applyAccessibleNames();
         sensor2Panel->setTitle(tr("Sensor 2"));
-        const QList<QGroupBox *> groups = findChildren<QGroupBox *>();
+        // The window's own panels: the re-count dialog retitles its own.
+        const QList<QGroupBox *> groups = centralWidget()->findChildren<QGroupBox *>();
         for (QGroupBox *group : groups) {
             if (group->title().contains(QLatin1String("Sensor 1")))
                 group->setTitle(tr("Sensor 1"));
@@ -343,31 +381,13 @@ void StoppersWindow::saveIntervals2()
 
 void StoppersWindow::saveIntervals(int sensor)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
-    CsvSaveFlow flow;
-    flow.parent = this;
-    flow.caption = sensor == 1 ? tr("Save Sensor 1 Intervals") : tr("Save Sensor 2 Intervals");
-    flow.defaultName = QStringLiteral("Sensor%1_Intervals_%2.csv").arg(sensor).arg(stamp);
-    flow.filter = tr("CSV Files (*.csv)");
-    flow.confirmOnlyAddedSuffix = true;
-    flow.existsTitle = tr("File exists");
-    flow.existsQuestion = tr("The file %1 already exists.\nDo you want to replace it?");
-    flow.errorTitle = tr("Error");
-    flow.errorText = tr("Cannot write file %1:\n%2.");
-    flow.successTitle = tr("Success");
-    flow.successText = sensor == 1 ? tr("Sensor 1 intervals saved to %1") : tr("Sensor 2 intervals saved to %1");
-    flow.askName = saveFileNameProvider;
-    flow.write = [this, sensor](const QString &fileName) {
+    IntervalExport::save(this, sensor, saveFileNameProvider, [this, sensor] {
         // Made after the dialogs: drops detected while they were open are included.
-        IntervalReport::Header header;
-        header.sensor = sensor;
-        header.generated = QDateTime::currentDateTime();
-        header.sensitivity = detector.sensitivity();
-        header.totalDrops = detector.dropCount(sensor);
-        header.sessionMs = sensor == 1 ? stoper1Elapsed() : stoper2Elapsed();
-        const QString report = IntervalReport::format(header, detector.dropEvents(), QLocale());
-        const QString error = TextFileWriter::write(fileName, report);
-        return CsvSaveFlow::Outcome{error.isEmpty(), error, true};
-    };
-    flow.run();
+        IntervalExport::Report report;
+        report.header.sensitivity = detector.sensitivity();
+        report.header.totalDrops = detector.dropCount(sensor);
+        report.header.sessionMs = sensor == 1 ? stoper1Elapsed() : stoper2Elapsed();
+        report.events = detector.dropEvents();
+        return report;
+    });
 }

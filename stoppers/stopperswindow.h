@@ -6,6 +6,7 @@
 #include "stoppers/stopwatch.h"
 
 #include <QMainWindow>
+#include <QString>
 
 #include <chrono>
 #include <functional>
@@ -19,9 +20,10 @@ class QPushButton;
 class QSlider;
 class QTextEdit;
 class QTimer;
+class RecountDialog;
 
 // The "Drop Timers" window: drop sensitivity, and per sensor the drop counter, stopwatch,
-// interval log and interval export.
+// interval log and interval export; and a dialog that counts the drops of a recording again.
 class StoppersWindow : public QMainWindow
 {
     Q_OBJECT
@@ -67,8 +69,14 @@ public:
 
     // Where drop times come from; the system's clocks unless replaced.
     void setDropClock(DropDetector::Clock clock);
-    // Replaces the save-file dialog of the interval export.
+    // Replaces the save-file dialog of the interval export (also the re-count's).
     void setSaveFileNameProvider(SaveFileNameProvider provider);
+    // Replaces the open-file dialog in which the re-count's session file is chosen; it is
+    // asked with the session folder in place of a default name.
+    void setSessionFileNameProvider(SaveFileNameProvider provider);
+    // The session file the running measurement records to; empty while none records. The
+    // re-count offers it as the running session.
+    void setRecordingPath(const QString &path);
 
     QSlider *sensitivitySlider = nullptr;
     QLabel *sensitivityLabel = nullptr;
@@ -83,6 +91,9 @@ public:
     QPushButton *saveIntervals1Button = nullptr;
     QPushButton *saveIntervals2Button = nullptr;
     QGroupBox *sensor2Panel = nullptr;
+    QPushButton *recountButton = nullptr;
+    // Made when first opened.
+    RecountDialog *recountDialog = nullptr;
     QTimer *stoper1Timer = nullptr;
     QTimer *stoper2Timer = nullptr;
 
@@ -112,6 +123,7 @@ private:
     static std::chrono::nanoseconds framePeriod(const QWidget *display);
     void showOutcome(const DropDetector::Outcome &outcome, QTextEdit *intervalLog);
     void saveIntervals(int sensor);
+    void openRecountDialog();
 
     // The window that feeds the readings; nothing here calls back into it.
     MainWindow *mainWindow = nullptr;
@@ -121,4 +133,6 @@ private:
     RefreshPacer stoper1Pacing;
     RefreshPacer stoper2Pacing;
     SaveFileNameProvider saveFileNameProvider;
+    SaveFileNameProvider sessionFileNameProvider;
+    QString recordingPath;
 };

@@ -1,6 +1,7 @@
 #include "app/aboutusdialog.h"
 #include "debug/debugwindow.h"
 #include "graph/graphwindow.h"
+#include "stoppers/recountdialog.h"
 #include "testsupport.h"
 
 #include <QAbstractSlider>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
 
@@ -143,10 +145,12 @@ void TestAccessibleNames::everyValueNamedApart()
     DebugWindow debug(&w);
     GraphWindow graph(&w);
     AboutUsDialog about(&w);
+    RecountDialog recount(&stoppers);
 
     for (QWidget *root : {static_cast<QWidget *>(&w), static_cast<QWidget *>(&stoppers),
                           static_cast<QWidget *>(&debug), static_cast<QWidget *>(&graph),
-                          static_cast<QWidget *>(&about), w.portSettings->page1.port->parentWidget(),
+                          static_cast<QWidget *>(&about), static_cast<QWidget *>(&recount),
+                          w.portSettings->page1.port->parentWidget(),
                           w.portSettings->page2.port->parentWidget()}) {
         checkNamedApart(root);
         if (QTest::currentTestFailed())
@@ -156,6 +160,10 @@ void TestAccessibleNames::everyValueNamedApart()
     QCOMPARE(accessibleName(graph.periodSlider), QStringLiteral("Recording period [ms]"));
     QCOMPARE(accessibleName(w.portSettings->page1.baudRate), QStringLiteral("Baud rate"));
     QCOMPARE(accessibleName(w.portSettings->infoView), QStringLiteral("Connected serial ports"));
+    QCOMPARE(accessibleName(recount.sessionFileEdit), QStringLiteral("Session file to count again"));
+    QCOMPARE(accessibleName(recount.sensitivitySpin), QStringLiteral("Sensitivity to count again with"));
+    QCOMPARE(accessibleName(recount.intervalLog2), QStringLiteral("Sensor 2 drop intervals counted again"));
+    QCOMPARE(accessibleName(recount.dropCountLabel1), QStringLiteral("Sensor 1 drops counted again: 0"));
 
     // A name that carries the value changes with it.
     w.sensor1.timeMs = 65432;

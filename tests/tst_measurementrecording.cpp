@@ -4,14 +4,19 @@
 #include "recording/sessionfolder.h"
 #include "recording/sessionreader.h"
 #include "smallfilesystem.h"
+#include "stoppers/droprecount.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextEdit>
+
+#include <thread>
 
 namespace {
 
@@ -60,6 +65,19 @@ QStringList send(const PtyPair &device, int count, qsizetype first = 0, bool sca
     return sent;
 }
 
+// The intervals an interval log shows, in ms.
+QList<qint64> loggedIntervals(const QTextEdit *log)
+{
+    static const QRegularExpression line(QStringLiteral("^Drop interval: (\\d+)\\.(\\d{3})s$"));
+    QList<qint64> intervals;
+    for (const QString &text : log->toPlainText().split(u'\n')) {
+        const QRegularExpressionMatch m = line.match(text);
+        if (m.hasMatch())
+            intervals << m.captured(1).toLongLong() * 1000 + m.captured(2).toLongLong();
+    }
+    return intervals;
+}
+
 } // namespace
 
 class TestMeasurementRecording : public QObject
@@ -75,6 +93,8 @@ private Q_SLOTS:
     void failureLeavesTheMeasurementRunning_data();
     void failureLeavesTheMeasurementRunning();
     void longMeasurementLetsGoOfItsText();
+    void liveDropsCountedAgain_data();
+    void liveDropsCountedAgain();
 };
 
 void TestMeasurementRecording::init()
@@ -264,6 +284,71 @@ void TestMeasurementRecording::longMeasurementLetsGoOfItsText()
     QVERIFY2(w.rawView1.heldLength() < w.rawView1.length() / 2,
              qPrintable(QStringLiteral("%1 of %2 held").arg(w.rawView1.heldLength()).arg(w.rawView1.length())));
     QCOMPARE(framesOf(w.rawView1), sent);
+}
+
+void TestMeasurementRecording::liveDropsCountedAgain_data()
+{
+    QTest::addColumn<int>("sensitivity");
+    QTest::addColumn<bool>("sameAsLive");
+
+    QTest::newRow("the live sensitivity") << int(DropDetector::defaultSensitivity) << true;
+    QTest::newRow("only the deep dips") << 150 << false;
+}
+
+void TestMeasurementRecording::liveDropsCountedAgain()
+{
+    QFETCH(int, sensitivity);
+    QFETCH(bool, sameAsLive);
+
+    // 200 frames a second of the sensor's time, written ten at a time as they are due; a dip
+    // every 100 frames, 100 mm deep and every third one 200 mm.
+    PtyPair device;
+    QVERIFY(device.isValid());
+    MainWindow w;
+    w.show();
+    choosePorts(w, device.slavePath());
+    w.stoppersButton->click();
+    QVERIFY(w.isMeasuring);
+    QVERIFY(w.stoppersWindow);
+    int deepDips = 0;
+    int dips = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 1600; frame += 10) {
+        QByteArray bytes;
+        for (int i = frame; i < frame + 10; ++i) {
+            int distance = 1500;
+            if (i % 100 == 99) {
+                const bool deep = (i / 100) % 3 == 2;
+                distance -= deep ? 200 : 100;
+                ++dips;
+                deepDips += deep ? 1 : 0;
+            }
+            bytes += "YY" + QByteArray::number(distance) + 'T' + QByteArray::number(90000 + i * 5) + "E\r\n";
+        }
+        QVERIFY(device.write(bytes));
+        std::this_thread::sleep_until(start + std::chrono::milliseconds((frame + 10) * 5));
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(w.rawView1.toPlainText().count(u'E'), 1600, 10000);
+    QCOMPARE(w.stoppersWindow->dropCount1(), dips);
+    w.startStopButton->click();
+    QVERIFY(!w.isMeasuring);
+
+    const QStringList files = sessionFiles();
+    QCOMPARE(files.size(), 1);
+    const DropRecount::Result again = DropRecount(sensitivity).run(files.constFirst());
+    QVERIFY2(again.problem().isEmpty(), qPrintable(again.problem()));
+    QCOMPARE(again.frames, 1600);
+    if (sameAsLive) {
+        QCOMPARE(again.dropCount(1), w.stoppersWindow->dropCount1());
+        QCOMPARE(again.intervals(1), loggedIntervals(w.stoppersWindow->intervalLog1));
+    } else {
+        QCOMPARE(again.dropCount(1), deepDips);
+        QVERIFY(again.dropCount(1) < w.stoppersWindow->dropCount1());
+        // Three dips apart, as the sensor made them: 1.5 s of its time.
+        for (const qint64 interval : again.intervals(1))
+            QVERIFY2(qAbs(interval - 1500) <= 50, qPrintable(QString::number(interval)));
+    }
 }
 
 QTEST_MAIN(TestMeasurementRecording)

@@ -153,6 +153,18 @@ void TestTranslations::catalogues_data()
     row("SessionRecovery", "The last measurement ended unexpectedly: %1 frames from %2. Recover it?",
         "The last measurement ended unexpectedly: %1 frames from %2. Recover it?",
         "Ostatni pomiar zakończył się nieoczekiwanie: %1 ramek z %2. Odzyskać go?");
+    row("DropRecount", "%1 is not a session file.", "%1 is not a session file.", "Plik %1 nie jest plikiem sesji.");
+    row("DropRecount", "Cannot open %1:\n%2.", "Cannot open %1:\n%2.", "Nie można otworzyć pliku %1:\n%2.");
+    row("StoppersWindow", "Count Drops Again…", "Count Drops Again…", "Policz spadki ponownie…");
+    row("RecountDialog", "Count Drops Again", "Count Drops Again", "Ponowne liczenie spadków");
+    row("RecountDialog", "Session Files (*%1)", "Session Files (*%1)", "Pliki sesji (*%1)");
+    row("RecountDialog", "Frames: %1 · Length: %2 · Sensitivity: %3 mm",
+        "Frames: %1 · Length: %2 · Sensitivity: %3 mm", "Ramki: %1 · Długość: %2 · Próg czułości: %3 mm");
+    row("RecountDialog", "Sensor 1 drops counted again: %1", "Sensor 1 drops counted again: %1",
+        "Czujnik 1, spadki policzone ponownie: %1");
+    // The same texts as the live window's, in the dialog's own context.
+    row("RecountDialog", "Drops: %1", "Drops: %1", "Spadki: %1");
+    row("RecountDialog", "Save Intervals", "Save Intervals", "Zapisz wynik");
 }
 
 void TestTranslations::catalogues()
@@ -239,8 +251,9 @@ void TestTranslations::catalogueSources()
     QVERIFY(!pl.isEmpty());
 
     const QSet<QString> classes{QStringLiteral("AboutUsDialog"), QStringLiteral("AppMenu"),
-                                QStringLiteral("DebugWindow"),   QStringLiteral("GraphWindow"),
-                                QStringLiteral("MainWindow"),    QStringLiteral("PortSettings"),
+                                QStringLiteral("DebugWindow"),   QStringLiteral("DropRecount"),
+                                QStringLiteral("GraphWindow"),   QStringLiteral("MainWindow"),
+                                QStringLiteral("PortSettings"),  QStringLiteral("RecountDialog"),
                                 QStringLiteral("SessionRecovery"), QStringLiteral("SessionWriter"),
                                 QStringLiteral("StoppersWindow")};
     for (const Catalogue *catalogue : {&en, &pl}) {

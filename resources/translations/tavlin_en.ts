@@ -129,6 +129,43 @@
     </message>
 </context>
 <context>
+    <name>DropRecount</name>
+    <message>
+        <source>Cannot open %1:
+%2.</source>
+        <translation>Cannot open %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>%1 is empty: it holds no recording.</source>
+        <translation>%1 is empty: it holds no recording.</translation>
+    </message>
+    <message>
+        <source>%1 ends within its header: the recording was cut off before it began.</source>
+        <translation>%1 ends within its header: the recording was cut off before it began.</translation>
+    </message>
+    <message>
+        <source>%1 is not a session file.</source>
+        <translation>%1 is not a session file.</translation>
+    </message>
+    <message>
+        <source>%1 is a session file of version %2, which this version of the program cannot read.</source>
+        <translation>%1 is a session file of version %2, which this version of the program cannot read.</translation>
+    </message>
+    <message>
+        <source>The header of %1 is damaged: the file cannot be read.</source>
+        <translation>The header of %1 is damaged: the file cannot be read.</translation>
+    </message>
+    <message>
+        <source>Damaged parts of %1 (%2 bytes) were skipped: the drops were counted in the rest.</source>
+        <translation>Damaged parts of %1 (%2 bytes) were skipped: the drops were counted in the rest.</translation>
+    </message>
+    <message>
+        <source>%1 ends in an unfinished block (%2 bytes), as a recording still being written or cut off does: it was left out.</source>
+        <translation>%1 ends in an unfinished block (%2 bytes), as a recording still being written or cut off does: it was left out.</translation>
+    </message>
+</context>
+<context>
     <name>GraphWindow</name>
     <message>
         <source>Start</source>
@@ -410,6 +447,113 @@
     </message>
 </context>
 <context>
+    <name>RecountDialog</name>
+    <message>
+        <source>Count Drops Again</source>
+        <translation>Count Drops Again</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>Running session</source>
+        <translation>Running session</translation>
+    </message>
+    <message>
+        <source>Session file:</source>
+        <translation>Session file:</translation>
+    </message>
+    <message>
+        <source>No file chosen</source>
+        <translation>No file chosen</translation>
+    </message>
+    <message>
+        <source>Session file to count again</source>
+        <translation>Session file to count again</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>Sensitivity:</source>
+        <translation>Sensitivity:</translation>
+    </message>
+    <message>
+        <source> mm</source>
+        <translation> mm</translation>
+    </message>
+    <message>
+        <source>Sensitivity to count again with</source>
+        <translation>Sensitivity to count again with</translation>
+    </message>
+    <message>
+        <source>Count sensor 1</source>
+        <translation>Count sensor 1</translation>
+    </message>
+    <message>
+        <source>Count sensor 2</source>
+        <translation>Count sensor 2</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>Sensor 1</source>
+        <translation>Sensor 1</translation>
+    </message>
+    <message>
+        <source>Sensor 2</source>
+        <translation>Sensor 2</translation>
+    </message>
+    <message>
+        <source>Time differences between drops</source>
+        <translation>Time differences between drops</translation>
+    </message>
+    <message>
+        <source>Sensor 1 drop intervals counted again</source>
+        <translation>Sensor 1 drop intervals counted again</translation>
+    </message>
+    <message>
+        <source>Sensor 2 drop intervals counted again</source>
+        <translation>Sensor 2 drop intervals counted again</translation>
+    </message>
+    <message>
+        <source>Save Intervals</source>
+        <translation>Save Intervals</translation>
+    </message>
+    <message>
+        <source>Open Session File</source>
+        <translation>Open Session File</translation>
+    </message>
+    <message>
+        <source>Session Files (*%1)</source>
+        <translation>Session Files (*%1)</translation>
+    </message>
+    <message>
+        <source>Frames: %1 · Length: %2 · Sensitivity: %3 mm</source>
+        <translation>Frames: %1 · Length: %2 · Sensitivity: %3 mm</translation>
+    </message>
+    <message>
+        <source>Nothing counted yet</source>
+        <translation>Nothing counted yet</translation>
+    </message>
+    <message>
+        <source>Drops: %1</source>
+        <translation>Drops: %1</translation>
+    </message>
+    <message>
+        <source>Sensor 1 drops counted again: %1</source>
+        <translation>Sensor 1 drops counted again: %1</translation>
+    </message>
+    <message>
+        <source>Sensor 2 drops counted again: %1</source>
+        <translation>Sensor 2 drops counted again: %1</translation>
+    </message>
+</context>
+<context>
     <name>StoppersWindow</name>
     <message>
         <source>Sensitivity: %1 mm</source>
@@ -470,6 +614,10 @@ Do you want to replace it?</translation>
     <message>
         <source>Sensor 2 drop intervals</source>
         <translation>Sensor 2 drop intervals</translation>
+    </message>
+    <message>
+        <source>Count Drops Again…</source>
+        <translation>Count Drops Again…</translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,43 @@
     </message>
 </context>
 <context>
+    <name>DropRecount</name>
+    <message>
+        <source>Cannot open %1:
+%2.</source>
+        <translation>Nie można otworzyć pliku %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>%1 is empty: it holds no recording.</source>
+        <translation>Plik %1 jest pusty: nie zawiera nagrania.</translation>
+    </message>
+    <message>
+        <source>%1 ends within its header: the recording was cut off before it began.</source>
+        <translation>Plik %1 kończy się w nagłówku: nagranie zostało przerwane, zanim się zaczęło.</translation>
+    </message>
+    <message>
+        <source>%1 is not a session file.</source>
+        <translation>Plik %1 nie jest plikiem sesji.</translation>
+    </message>
+    <message>
+        <source>%1 is a session file of version %2, which this version of the program cannot read.</source>
+        <translation>Plik %1 jest plikiem sesji w wersji %2, której ta wersja programu nie potrafi odczytać.</translation>
+    </message>
+    <message>
+        <source>The header of %1 is damaged: the file cannot be read.</source>
+        <translation>Nagłówek pliku %1 jest uszkodzony: nie można odczytać pliku.</translation>
+    </message>
+    <message>
+        <source>Damaged parts of %1 (%2 bytes) were skipped: the drops were counted in the rest.</source>
+        <translation>Pominięto uszkodzone fragmenty pliku %1 (bajty: %2): spadki policzono w pozostałej części.</translation>
+    </message>
+    <message>
+        <source>%1 ends in an unfinished block (%2 bytes), as a recording still being written or cut off does: it was left out.</source>
+        <translation>Plik %1 kończy się niedokończonym blokiem (bajty: %2), jak nagranie wciąż zapisywane lub przerwane: pominięto go.</translation>
+    </message>
+</context>
+<context>
     <name>GraphWindow</name>
     <message>
         <source>Start</source>
@@ -422,6 +459,113 @@
     </message>
 </context>
 <context>
+    <name>RecountDialog</name>
+    <message>
+        <source>Count Drops Again</source>
+        <translation>Ponowne liczenie spadków</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Nagranie</translation>
+    </message>
+    <message>
+        <source>Running session</source>
+        <translation>Bieżąca sesja</translation>
+    </message>
+    <message>
+        <source>Session file:</source>
+        <translation>Plik sesji:</translation>
+    </message>
+    <message>
+        <source>No file chosen</source>
+        <translation>Nie wybrano pliku</translation>
+    </message>
+    <message>
+        <source>Session file to count again</source>
+        <translation>Plik sesji do ponownego liczenia</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Wybierz…</translation>
+    </message>
+    <message>
+        <source>Sensitivity:</source>
+        <translation>Próg czułości:</translation>
+    </message>
+    <message>
+        <source> mm</source>
+        <translation> mm</translation>
+    </message>
+    <message>
+        <source>Sensitivity to count again with</source>
+        <translation>Próg czułości ponownego liczenia</translation>
+    </message>
+    <message>
+        <source>Count sensor 1</source>
+        <translation>Licz spadki czujnika 1</translation>
+    </message>
+    <message>
+        <source>Count sensor 2</source>
+        <translation>Licz spadki czujnika 2</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Policz</translation>
+    </message>
+    <message>
+        <source>Sensor 1</source>
+        <translation>Czujnik 1</translation>
+    </message>
+    <message>
+        <source>Sensor 2</source>
+        <translation>Czujnik 2</translation>
+    </message>
+    <message>
+        <source>Time differences between drops</source>
+        <translation>Czas pomiędzy spadkami</translation>
+    </message>
+    <message>
+        <source>Sensor 1 drop intervals counted again</source>
+        <translation>Czujnik 1: czas pomiędzy spadkami, policzony ponownie</translation>
+    </message>
+    <message>
+        <source>Sensor 2 drop intervals counted again</source>
+        <translation>Czujnik 2: czas pomiędzy spadkami, policzony ponownie</translation>
+    </message>
+    <message>
+        <source>Save Intervals</source>
+        <translation>Zapisz wynik</translation>
+    </message>
+    <message>
+        <source>Open Session File</source>
+        <translation>Otwórz plik sesji</translation>
+    </message>
+    <message>
+        <source>Session Files (*%1)</source>
+        <translation>Pliki sesji (*%1)</translation>
+    </message>
+    <message>
+        <source>Frames: %1 · Length: %2 · Sensitivity: %3 mm</source>
+        <translation>Ramki: %1 · Długość: %2 · Próg czułości: %3 mm</translation>
+    </message>
+    <message>
+        <source>Nothing counted yet</source>
+        <translation>Jeszcze nic nie policzono</translation>
+    </message>
+    <message>
+        <source>Drops: %1</source>
+        <translation>Spadki: %1</translation>
+    </message>
+    <message>
+        <source>Sensor 1 drops counted again: %1</source>
+        <translation>Czujnik 1, spadki policzone ponownie: %1</translation>
+    </message>
+    <message>
+        <source>Sensor 2 drops counted again: %1</source>
+        <translation>Czujnik 2, spadki policzone ponownie: %1</translation>
+    </message>
+</context>
+<context>
     <name>StoppersWindow</name>
     <message>
         <source>Drop Sensitivity</source>
@@ -510,6 +654,10 @@ Czy chcesz go zastąpić?</translation>
     <message>
         <source>Sensor 2 drop intervals</source>
         <translation>Czujnik 2: czas pomiędzy spadkami</translation>
+    </message>
+    <message>
+        <source>Count Drops Again…</source>
+        <translation>Policz spadki ponownie…</translation>
     </message>
 </context>
 <context>
