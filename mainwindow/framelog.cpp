@@ -23,6 +23,16 @@ void FrameLog::recordInto(std::shared_ptr<SessionSource> source, int port)
 
 void FrameLog::appendBatch(QStringView batch)
 {
+    append(batch, false);
+}
+
+void FrameLog::appendRecordedBatch(QStringView batch)
+{
+    append(batch, recording != nullptr);
+}
+
+void FrameLog::append(QStringView batch, bool recorded)
+{
     if (batch.isEmpty())
         return;
     const qsizetype before = total;
@@ -30,7 +40,7 @@ void FrameLog::appendBatch(QStringView batch)
         appendBytes("\n", 1);
     const QByteArray latin1 = batch.toLatin1();
     appendBytes(latin1.constData(), latin1.size());
-    noteBatch(total - before);
+    noteBatch(total - before, recorded);
     spillIfLarge();
 }
 
@@ -50,20 +60,20 @@ void FrameLog::appendBytes(const char *data, qsizetype size)
     }
 }
 
-void FrameLog::noteBatch(qsizetype length)
+void FrameLog::noteBatch(qsizetype length, bool recorded)
 {
-    const qint64 index = recording ? nextBatch++ : 0;
+    const qint64 index = recorded ? nextBatch++ : 0;
     if (!runs.empty()) {
         Run &last = runs.back();
-        const bool continues = recording ? last.source == recording && last.port == recordingPort
-                                               && last.firstBatch + qint64(last.lengths.size()) == index
-                                         : !last.source;
+        const bool continues = recorded ? last.source == recording && last.port == recordingPort
+                                              && last.firstBatch + qint64(last.lengths.size()) == index
+                                        : !last.source;
         if (continues) {
             last.lengths.push_back(length);
             return;
         }
     }
-    runs.push_back(Run{recording, recording ? recordingPort : 0, index, {length}});
+    runs.push_back(recorded ? Run{recording, recordingPort, index, {length}} : Run{nullptr, 0, 0, {length}});
 }
 
 qsizetype FrameLog::heldLength() const

@@ -44,11 +44,14 @@ public:
     FrameLog(FrameLog &&) noexcept = default;
     FrameLog &operator=(FrameLog &&) noexcept = default;
 
-    // Adds one batch; characters outside Latin-1 are stored as '?'.
+    // Adds one batch that is recorded nowhere; characters outside Latin-1 are stored as '?'.
     void appendBatch(QStringView batch);
+    // Adds the next batch of the recording given to recordInto(): the first call after it adds
+    // the recording's first batch, and so on. Without a recording, the same as appendBatch().
+    void appendRecordedBatch(QStringView batch);
 
-    // The batches appended from now on are the batches of `port` in `source`, from its first
-    // on; null: they are not recorded anywhere.
+    // Where the batches appended by appendRecordedBatch() from now on are recorded: the batches
+    // of `port` in `source`, from its first on; null: nowhere.
     void recordInto(std::shared_ptr<SessionSource> source, int port);
 
     bool isEmpty() const { return total == 0; }
@@ -98,8 +101,9 @@ private:
         std::deque<qsizetype> lengths;
     };
 
+    void append(QStringView batch, bool recorded);
     void appendBytes(const char *data, qsizetype size);
-    void noteBatch(qsizetype length);
+    void noteBatch(qsizetype length, bool recorded);
     void spillIfLarge();
     // Hands the text in [from, to) to `visit` piece by piece, in order, until it returns false.
     void visitText(qsizetype from, qsizetype to,

@@ -58,10 +58,10 @@ MainWindow::MainWindow(QWidget *parent)
     connect(acquisition, &SerialAcquisition::framesArrived, this,
             [this](int port, const QString &frames, const ArrivalSpan &arrival) {
                 if (port == 1) {
-                    rawView1.appendBatch(frames);
+                    rawView1.appendRecordedBatch(frames);
                     parseSensor1(frames, arrival);
                 } else {
-                    rawView2.appendBatch(frames);
+                    rawView2.appendRecordedBatch(frames);
                     parseSensor2(frames, arrival);
                 }
             });

@@ -26,7 +26,7 @@ SessionRecovery::Outcome SessionRecovery::recoverInto(const QString &path, Frame
             return true;
         // Each batch is on the disk before the view takes it: it may let go of it at once.
         synced->set(batch.port, ++batches[std::size_t(batch.port - 1)]);
-        (batch.port == 1 ? view1 : view2).appendBatch(batch.text);
+        (batch.port == 1 ? view1 : view2).appendRecordedBatch(batch.text);
         outcome.frames += RecordedBatch::lineCount(batch.text);
         return true;
     });

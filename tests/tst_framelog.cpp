@@ -302,7 +302,11 @@ void TestFrameLog::recordedTextReadsAsKept()
     qsizetype mostHeld = 0;
     for (int i = 0; i < recorded; ++i) {
         synced->set(1, std::clamp(i + 1 - lag, 0, onDisk));
-        append(batchText(i));
+        log.appendRecordedBatch(batchText(i));
+        reference.appendBatch(batchText(i));
+        // Text added on the side is no batch of the recording.
+        if (i % 97 == 5)
+            append(QStringLiteral("YY7T7E\n"));
         mostHeld = std::max(mostHeld, log.heldLength());
         if (removeFile && i == recorded / 2)
             QVERIFY(QFile::remove(path));
@@ -328,8 +332,10 @@ void TestFrameLog::recordedTextReadsAsKept()
         all->setFinal();
         const qsizetype heldBefore = log.heldLength();
         log.recordInto(std::make_shared<SessionSource>(second, all), 1);
-        for (int i = 0; i < 600; ++i)
-            append(batchText(i));
+        for (int i = 0; i < 600; ++i) {
+            log.appendRecordedBatch(batchText(i));
+            reference.appendBatch(batchText(i));
+        }
         log.recordInto(nullptr, 0);
         QVERIFY2(log.heldLength() <= heldBefore + limits.spillAbove,
                  qPrintable(QStringLiteral("%1 held after %2").arg(log.heldLength()).arg(heldBefore)));
