@@ -12,7 +12,6 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,10 +19,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QSpinBox>
+#include <QThread>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <utility>
 
 RecountDialog::RecountDialog(QWidget *parent)
@@ -151,7 +151,7 @@ void RecountDialog::updateChoices()
     runningSessionChoice->setEnabled(!recordingPath.isEmpty());
     if (recordingPath.isEmpty() && runningSessionChoice->isChecked())
         sessionFileChoice->setChecked(true);
-    countButton->setEnabled(!sourcePath().isEmpty());
+    countButton->setEnabled(!sourcePath().isEmpty() && !worker);
 }
 
 QString RecountDialog::sourcePath() const
@@ -175,23 +175,36 @@ void RecountDialog::chooseFile()
     updateChoices();
 }
 
+RecountDialog::~RecountDialog()
+{
+    if (worker)
+        worker->wait();
+}
+
 void RecountDialog::count()
 {
     const QString path = sourcePath();
-    if (path.isEmpty())
+    if (path.isEmpty() || worker)
         return;
     DropRecount recount(sensitivitySpin->value());
     recount.setEnabled(1, countSensor1Check->isChecked());
     recount.setEnabled(2, countSensor2Check->isChecked());
-    {
-        // A long recording takes a while.
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        lastResult = recount.run(path);
-    }
-    showResult();
-    if (!lastResult->readable())
-        QMessageBox::warning(this, tr("Count Drops Again"), lastResult->problem());
+    auto outcome = std::make_shared<DropRecount::Result>();
+    worker = QThread::create([recount, path, outcome] { *outcome = recount.run(path); });
+    worker->setParent(this);
+    connect(worker, &QThread::finished, this, [this, outcome] {
+        worker->deleteLater();
+        worker = nullptr;
+        lastResult = std::move(*outcome);
+        updateChoices();
+        showResult();
+        if (!lastResult->readable())
+            QMessageBox::warning(this, tr("Count Drops Again"), lastResult->problem());
+        Q_EMIT counted();
+    });
+    countButton->setEnabled(false);
+    summaryLabel->setText(tr("Counting…"));
+    worker->start();
 }
 
 void RecountDialog::saveIntervals(int sensor)
@@ -215,7 +228,9 @@ void RecountDialog::showResult()
     const QString problem = lastResult ? lastResult->problem() : QString();
     problemLabel->setText(problem);
     problemLabel->setVisible(!problem.isEmpty());
-    if (counted) {
+    if (worker) {
+        summaryLabel->setText(tr("Counting…"));
+    } else if (counted) {
         summaryLabel->setText(tr("Frames: %1 · Length: %2 · Sensitivity: %3 mm")
                                   .arg(lastResult->frames)
                                   .arg(formatDuration(lastResult->spanMs))

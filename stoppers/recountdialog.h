@@ -16,6 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QThread;
 
 // "Count Drops Again": counts the drops of a recording again, the running session's or a
 // session file's, with a sensitivity of the user's choice; shows each sensor's count and
@@ -30,6 +31,8 @@ public:
         QWidget *parent, const QString &caption, const QString &folder, const QString &filter)>;
 
     explicit RecountDialog(QWidget *parent = nullptr);
+    // Waits for a count that is still running.
+    ~RecountDialog() override;
 
     // The file the running measurement records to; empty while none records.
     void setRecordingPath(const QString &path);
@@ -42,6 +45,8 @@ public:
 
     // The last count; none before the first.
     const std::optional<DropRecount::Result> &result() const { return lastResult; }
+    // Whether a count is running.
+    bool isCounting() const { return worker != nullptr; }
 
     QRadioButton *runningSessionChoice = nullptr;
     QRadioButton *sessionFileChoice = nullptr;
@@ -60,6 +65,10 @@ public:
     QPushButton *saveIntervals1Button = nullptr;
     QPushButton *saveIntervals2Button = nullptr;
     QDialogButtonBox *buttons = nullptr;
+
+Q_SIGNALS:
+    // A count has ended and its result is shown (and a file that could not be read told).
+    void counted();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -86,4 +95,7 @@ private:
     OpenFileNameProvider openFileNameProvider;
     CsvSaveFlow::NameProvider saveFileNameProvider;
     std::optional<DropRecount::Result> lastResult;
+    // Counts on a thread of its own: a recording of hours takes a while to read, and readings
+    // keep arriving meanwhile.
+    QThread *worker = nullptr;
 };

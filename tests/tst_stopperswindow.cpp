@@ -168,6 +168,18 @@ RecountDialog *openRecount(StoppersWindow &w, const QString &path)
     return w.recountDialog;
 }
 
+// Starts a count and waits for it: it runs on a thread of its own. Message boxes it raises are
+// answered by whoever answers them while this waits.
+bool countAndWait(RecountDialog *d)
+{
+    QSignalSpy counted(d, &RecountDialog::counted);
+    d->countButton->click();
+    // The click has returned before the count is done; another cannot start meanwhile.
+    if (!d->isCounting() || d->countButton->isEnabled() || !counted.isEmpty())
+        return false;
+    return counted.wait(30000) || counted.count() == 1;
+}
+
 } // namespace
 
 class TestStoppersWindow : public QObject
@@ -1028,7 +1040,7 @@ void TestStoppersWindow::recountChosenFile()
     QCOMPARE(d->sessionFileEdit->text(), QDir::toNativeSeparators(path));
     QVERIFY(d->countButton->isEnabled());
     d->sensitivitySpin->setValue(sensitivity);
-    d->countButton->click();
+    QVERIFY(countAndWait(d));
 
     const DropRecount::Result expected = DropRecount(sensitivity).run(path);
     QVERIFY(d->result());
@@ -1097,7 +1109,7 @@ void TestStoppersWindow::recountRunningSession()
     QVERIFY(d->runningSessionChoice->isEnabled());
     QVERIFY(d->runningSessionChoice->isChecked());
     QVERIFY(d->countButton->isEnabled());
-    d->countButton->click();
+    QVERIFY(countAndWait(d));
     QVERIFY(d->problemLabel->isHidden());
     for (const int sensor : {1, 2}) {
         const qint32 drops = stream.dropsAt(sensor, DropDetector::defaultSensitivity);
@@ -1169,7 +1181,7 @@ void TestStoppersWindow::recountShowsFileProblems()
     RecountDialog *d = openRecount(w, good);
     QVERIFY(d);
     d->chooseFileButton->click();
-    d->countButton->click();
+    QVERIFY(countAndWait(d));
     QVERIFY(d->dropCountLabel1->text() != QStringLiteral("Drops: 0"));
     QVERIFY(!d->intervalLog1->toPlainText().isEmpty());
 
@@ -1179,7 +1191,7 @@ void TestStoppersWindow::recountShowsFileProblems()
     d->chooseFileButton->click();
     {
         ModalAnswer answerer;
-        d->countButton->click();
+        QVERIFY(countAndWait(d));
         QVERIFY(!answerer.missedButton);
         if (unreadable) {
             QCOMPARE(answerer.boxes.size(), 1);
@@ -1224,7 +1236,7 @@ void TestStoppersWindow::recountFollowsLanguage()
     RecountDialog *d = openRecount(w, good);
     QVERIFY(d);
     d->chooseFileButton->click();
-    d->countButton->click();
+    QVERIFY(countAndWait(d));
 
     QTranslator polish;
     QVERIFY(polish.load(LanguageChoice::cataloguePath(QStringLiteral("pl"))));
@@ -1253,7 +1265,7 @@ void TestStoppersWindow::recountFollowsLanguage()
     d->chooseFileButton->click();
     {
         ModalAnswer answerer;
-        d->countButton->click();
+        QVERIFY(countAndWait(d));
         QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Ponowne liczenie spadków")});
         QCOMPARE(answerer.boxes.first().text,
                  QStringLiteral("Plik %1 nie jest plikiem sesji.").arg(QDir::toNativeSeparators(bad)));

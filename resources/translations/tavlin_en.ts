@@ -552,6 +552,10 @@
         <source>Sensor 2 drops counted again: %1</source>
         <translation>Sensor 2 drops counted again: %1</translation>
     </message>
+    <message>
+        <source>Counting…</source>
+        <translation>Counting…</translation>
+    </message>
 </context>
 <context>
     <name>StoppersWindow</name>

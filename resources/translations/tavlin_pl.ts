@@ -564,6 +564,10 @@
         <source>Sensor 2 drops counted again: %1</source>
         <translation>Czujnik 2, spadki policzone ponownie: %1</translation>
     </message>
+    <message>
+        <source>Counting…</source>
+        <translation>Liczenie…</translation>
+    </message>
 </context>
 <context>
     <name>StoppersWindow</name>
