@@ -1,4 +1,6 @@
 #include "app/appsettings.h"
+#include "mainwindow/framecsv.h"
+#include "mainwindow/frameparser.h"
 #include "mainwindow/mainwindow.h"
 #include "ptypair.h"
 #include "recording/sessionfolder.h"
@@ -284,6 +286,21 @@ void TestMeasurementRecording::longMeasurementLetsGoOfItsText()
     QVERIFY2(w.rawView1.heldLength() < w.rawView1.length() / 2,
              qPrintable(QStringLiteral("%1 of %2 held").arg(w.rawView1.heldLength()).arg(w.rawView1.length())));
     QCOMPARE(framesOf(w.rawView1), sent);
+    // The data export's rows, most of them read back from the file, are those of the frames sent.
+    QString expected;
+    for (const QString &frame : std::as_const(sent)) {
+        const qsizetype t = frame.indexOf(u'T');
+        FrameCsv::appendRow(expected, QStringView(frame).sliced(2, t - 2),
+                            QStringView(frame).sliced(t + 1, frame.size() - t - 2));
+    }
+    QString rows;
+    const qint64 count = FrameCsv::writeRows(w.rawView1, QRegularExpression(FrameParser::parsePatternText()),
+                                             [&rows](QStringView piece) {
+                                                 rows += piece;
+                                                 return true;
+                                             });
+    QCOMPARE(count, sent.size());
+    QVERIFY(rows == expected);
 }
 
 void TestMeasurementRecording::liveDropsCountedAgain_data()
