@@ -130,7 +130,10 @@ void FrameLog::spillIfLarge()
 
     // The kept text goes into fresh chunks; the moved text, where it stays in memory, into its
     // stretch.
-    const QString movedAndKept = textFrom(chunksStart);
+    QByteArray movedAndKept;
+    movedAndKept.reserve(inChunks);
+    for (const QByteArray &chunk : chunks)
+        movedAndKept += chunk;
     qsizetype at = 0;
     for (const Move &move : moves) {
         Run &run = runs.front();
@@ -153,7 +156,7 @@ void FrameLog::spillIfLarge()
                 stretches.push_back(Stretch{start, 0, nullptr, 0, 0, 0, {}});
                 last = &stretches.back();
             }
-            QByteArray text = movedAndKept.sliced(at, length).toLatin1();
+            QByteArray text = movedAndKept.sliced(at, length);
             if (!last->text.empty() && last->text.back().size() + text.size() <= chunkSize)
                 last->text.back() += text;
             else
@@ -170,8 +173,7 @@ void FrameLog::spillIfLarge()
     const qsizetype end = total;
     total = chunksStart + at;
     chunksStart = total;
-    const QByteArray kept = QStringView(movedAndKept).sliced(at).toLatin1();
-    appendBytes(kept.constData(), kept.size());
+    appendBytes(movedAndKept.constData() + at, movedAndKept.size() - at);
     Q_ASSERT(total == end);
 }
 

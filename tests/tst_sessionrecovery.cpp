@@ -4,6 +4,7 @@
 #include "recording/sessionfolder.h"
 #include "recording/sessionreader.h"
 #include "sessionfilebuilder.h"
+#include "testfiles.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -21,6 +22,8 @@
 #include <thread>
 
 namespace {
+
+using TestFiles::writeRaw;
 
 // Batches of port 1 and 2 alternating, `perBlock` to a block; frames with leading zeros.
 SessionFileBuilder unfinishedFile(int blocks, int perBlock)
@@ -50,12 +53,6 @@ QString viewText(const std::vector<RecordedBatch> &batches, int port)
             log.appendBatch(batch.text);
     }
     return log.toPlainText();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -95,7 +92,7 @@ void TestSessionRecovery::offered()
     if (tornTail)
         bytes += file.bytes.mid(file.blockStarts.at(1), file.blockSize(1) / 2);
     const QString path = folder.filePath(QStringLiteral("20261217-101500-000-1.tvsession"));
-    QVERIFY(writeFile(path, bytes));
+    writeRaw(path, bytes);
 
     FrameLog view1;
     FrameLog view2;
@@ -148,7 +145,7 @@ void TestSessionRecovery::damagedStretchesAreLeftOut()
     // A byte of block 2's payload flipped: its checksum no longer holds.
     bytes[file.blockStarts.at(2) + BlockHeader::size + 3] ^= 0x40;
     const QString path = folder.filePath(QStringLiteral("damaged.tvsession"));
-    QVERIFY(writeFile(path, bytes));
+    writeRaw(path, bytes);
 
     FrameLog view1;
     FrameLog view2;
@@ -177,12 +174,12 @@ void TestSessionRecovery::cleanFilesAreNotOffered()
     QVERIFY(folder.isValid());
     SessionFileBuilder clean = unfinishedFile(2, 2);
     clean.addEnd();
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("clean.tvsession")), clean.bytes));
+    writeRaw(folder.filePath(QStringLiteral("clean.tvsession")), clean.bytes);
     // Not sessions of this version, or nothing at all: never offered, never read as frames.
     SessionFileBuilder later(1'700'000'000'000, SessionHeader::currentVersion + 1);
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("later.tvsession")), later.bytes));
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("empty.tvsession")), QByteArray()));
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("other.tvsession")), QByteArray("not a session at all")));
+    writeRaw(folder.filePath(QStringLiteral("later.tvsession")), later.bytes);
+    writeRaw(folder.filePath(QStringLiteral("empty.tvsession")), QByteArray());
+    writeRaw(folder.filePath(QStringLiteral("other.tvsession")), QByteArray("not a session at all"));
 
     FrameLog view1;
     FrameLog view2;
@@ -208,7 +205,7 @@ void TestSessionRecovery::recoveredViewsStayFlat()
     QVERIFY(folder.isValid());
     const SessionFileBuilder file = unfinishedFile(300, 1000);
     const QString path = folder.filePath(QStringLiteral("long.tvsession"));
-    QVERIFY(writeFile(path, file.bytes));
+    writeRaw(path, file.bytes);
     FrameLog view1;
     FrameLog view2;
     const SessionRecovery::Outcome outcome = SessionRecovery::recoverInto(path, view1, view2);
