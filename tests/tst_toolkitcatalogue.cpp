@@ -56,8 +56,13 @@ ToolkitTexts saveDialogTexts(MainWindow &w, const QString &existingFile)
             }
             dialog->selectFile(existingFile);
             // Accepted from the event loop: the question it asks is a modal window of its own.
-            // QDialog's accept is public; the file dialog's own runs.
-            QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); });
+            // QDialog's accept is public; the file dialog's own runs. The file is chosen again
+            // first: the dialog lists its folder on a thread of its own and may have reset the
+            // name meanwhile.
+            QTimer::singleShot(0, dialog, [dialog, existingFile] {
+                dialog->selectFile(existingFile);
+                static_cast<QDialog *>(dialog)->accept();
+            });
             return;
         }
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
