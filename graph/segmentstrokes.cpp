@@ -1,12 +1,16 @@
 #include "graph/segmentstrokes.h"
 
+#include "graph/strokeband.h"
+
 #include <QAbstractAxis>
 #include <QChart>
 #include <QGraphicsItem>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPolygonF>
+#include <QRegion>
 #include <QValueAxis>
 #include <QXYSeries>
 
@@ -103,34 +107,91 @@ void SegmentStrokes::draw(QPainter *painter)
     const QPainterPathStroker stroker(pen);
     const double offset = device.dy();
     const double halfWidth = pen.widthF() / 2.0;
-    bool stroking = true;
+    const auto toRow = [&](double y) { return y * scale + offset; };
+    const auto fromRow = [&](double row) { return (row - offset) / scale; };
+    // Rows outside the clip are not drawn; leaving them out also keeps a point far outside a
+    // range set by hand from making millions of strips.
+    const QRectF deviceClip = device.mapRect(clip);
+    const double firstRow = std::floor(deviceClip.top()) - 1.0;
+    const double endRow = std::ceil(deviceClip.bottom()) + 1.0;
+
+    // Between its caps a stroke is a band of two parallel edges. Where the painter draws on an
+    // image this can write to, the band goes straight into it; elsewhere a flat-capped line
+    // covers it alike, which the raster engine at least draws row by row.
+    QImage *image = StrokeBand::target(*painter);
+    const QColor colour = pen.color();
+    if (pen.brush().style() != Qt::SolidPattern || colour.alpha() != 255 || device.m11() != scale)
+        image = nullptr;
+    QRegion bandClip;
+    if (image) {
+        bandClip = QRegion(QRect(QPoint(qRound(deviceClip.left()), qRound(deviceClip.top())),
+                                 QPoint(qRound(deviceClip.right()) - 1, qRound(deviceClip.bottom()) - 1)));
+        const QRegion system = painter->paintEngine()->systemClip();
+        if (!system.isEmpty())
+            bandClip &= system;
+    }
+    QPen body(pen);
+    body.setCapStyle(Qt::FlatCap);
+    // Pens are switched only when they change: setting one is not free.
+    enum class Using { Pen, Fill, Body } current = Using::Pen;
     painter->setPen(pen);
+    const auto use = [&](Using what) {
+        if (what != current)
+            painter->setPen(what == Using::Pen ? pen : what == Using::Body ? body : QPen(Qt::NoPen));
+        current = what;
+    };
     for (qsizetype i = 1; i < points.size(); ++i) {
         const QPointF &from = points[i - 1];
         const QPointF &to = points[i];
-        const double top = std::floor((std::min(from.y(), to.y()) - halfWidth) * scale + offset);
-        const double bottom = std::ceil((std::max(from.y(), to.y()) + halfWidth) * scale + offset);
+        const double high = std::min(from.y(), to.y());
+        const double low = std::max(from.y(), to.y());
+        const double top = std::floor(toRow(high - halfWidth));
+        const double bottom = std::ceil(toRow(low + halfWidth));
         // In the order the item draws them, so that overlapping strokes blend alike.
         if (bottom - top <= stripRows) {
-            if (!stroking)
-                painter->setPen(pen);
-            stroking = true;
+            use(Using::Pen);
             painter->drawLine(from, to);
             continue;
         }
-        if (stroking)
-            painter->setPen(Qt::NoPen);
-        stroking = false;
-        QPainterPath segment(from);
-        segment.lineTo(to);
-        // A round-capped segment's outline is convex, so each strip of it is one polygon.
-        const QPolygonF outline = stroker.createStroke(segment).toFillPolygon();
-        for (double row = top; row < bottom; row += stripRows) {
-            const QPolygonF strip = between(outline, (row - offset) / scale,
-                                            (std::min(row + stripRows, bottom) - offset) / scale);
-            if (strip.size() >= 3)
-                painter->drawPolygon(strip, Qt::WindingFill);
+        // Whole rows only, so that no pixel is drawn twice: the rows the caps reach are filled
+        // from the stroke's outline, the rows between them as a band.
+        const double bodyTop = std::clamp(std::ceil(toRow(high + halfWidth)), firstRow, endRow);
+        const double bodyBottom = std::clamp(std::floor(toRow(low - halfWidth)), firstRow, endRow);
+        QPolygonF outline;
+        const auto fillRows = [&](double first, double last) {
+            first = std::max(first, firstRow);
+            last = std::min(last, endRow);
+            if (first >= last)
+                return;
+            if (outline.isEmpty()) {
+                QPainterPath segment(from);
+                segment.lineTo(to);
+                // A round-capped segment's outline is convex, so each strip of it is one polygon.
+                outline = stroker.createStroke(segment).toFillPolygon();
+            }
+            use(Using::Fill);
+            for (double row = first; row < last; row += stripRows) {
+                const QPolygonF strip = between(outline, fromRow(row), fromRow(std::min(row + stripRows, last)));
+                if (strip.size() >= 3)
+                    painter->drawPolygon(strip, Qt::WindingFill);
+            }
+        };
+        if (bodyBottom - bodyTop < 1.0) {
+            fillRows(top, bottom);
+            continue;
         }
+        fillRows(top, bodyTop);
+        if (image) {
+            StrokeBand::fill(*image, QLineF(device.map(from), device.map(to)), pen.widthF() * scale,
+                             int(bodyTop), int(bodyBottom), bandClip, colour.rgba());
+        } else {
+            painter->setClipRect(clip & QRectF(clip.left(), fromRow(bodyTop), clip.width(),
+                                               fromRow(bodyBottom) - fromRow(bodyTop)));
+            use(Using::Body);
+            painter->drawLine(from, to);
+            painter->setClipRect(clip);
+        }
+        fillRows(bodyBottom, bottom);
     }
     painter->restore();
 }

@@ -215,6 +215,21 @@ QImage chartPicture(const GraphWindow &w)
     return image;
 }
 
+// The chart as its view paints it into the window: moved within the device it draws on, and
+// only where two pieces of a region let it, as the system clip of a partial repaint does.
+QImage viewportPicture(const GraphWindow &w)
+{
+    QWidget *viewport = w.chartView->viewport();
+    const QPoint moved(31, 17);
+    QImage image(viewport->size() + QSize(moved.x(), moved.y()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const QRect area = viewport->rect();
+    const QRegion pieces = QRegion(area.adjusted(0, 0, -area.width() / 2, 0))
+                           + QRegion(area.adjusted(area.width() / 2 + 7, area.height() / 3, 0, 0));
+    viewport->render(&image, moved, pieces, QWidget::DrawWindowBackground);
+    return image;
+}
+
 // The parts of the band drawn for a sensor; empty when its curve is drawn otherwise.
 QList<QAreaSeries *> bandOnChart(const GraphWindow &w, int sensor)
 {
@@ -1057,16 +1072,19 @@ void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem_data()
 {
     QTest::addColumn<int>("thickness");
     QTest::addColumn<int>("points");
-    QTest::newRow("pen 3, 100 points") << 3 << 100;
-    QTest::newRow("pen 1, 100 points") << 1 << 100;
-    QTest::newRow("pen 10, 30 points") << 10 << 30;
-    QTest::newRow("pen 3, 600 points") << 3 << 600;
+    QTest::addColumn<bool>("inWindow");
+    QTest::newRow("pen 3, 100 points") << 3 << 100 << false;
+    QTest::newRow("pen 1, 100 points") << 1 << 100 << false;
+    QTest::newRow("pen 10, 30 points") << 10 << 30 << false;
+    QTest::newRow("pen 3, 600 points") << 3 << 600 << false;
+    QTest::newRow("pen 3, 100 points, in the window") << 3 << 100 << true;
 }
 
 void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem()
 {
     QFETCH(int, thickness);
     QFETCH(int, points);
+    QFETCH(bool, inWindow);
     AppSettings::setUseOneCom(false);
     Fixture f;
     QVERIFY(f.shown());
@@ -1080,7 +1098,8 @@ void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem()
         f.tick(100 * i, 100 + (500 * i + 37 * (i % 5)) % 4000, 200 + (500 * i + 1900) % 4000);
     QCoreApplication::processEvents();
 
-    const QImage drawn = chartPicture(w);
+    const auto picture = [&] { return inWindow ? viewportPicture(w) : chartPicture(w); };
+    const QImage drawn = picture();
     // The chart's own drawing, stroke by stroke.
     int effects = 0;
     const QList<QGraphicsItem *> items = w.chart->scene()->items();
@@ -1091,7 +1110,7 @@ void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem()
         }
     }
     QCOMPARE(effects, 2);
-    const QImage own = chartPicture(w);
+    const QImage own = picture();
 
     const QColor background = w.chart->plotAreaBackgroundBrush().color();
     for (const QColor &pen : {w.series1->pen().color(), w.series2->pen().color()})
