@@ -1,5 +1,7 @@
 #include "graph/graphwindow.h"
 
+#include "graph/axislines.h"
+
 #include "app/appsettings.h"
 #include "graph/testsignalclock.h"
 #include "mainwindow/mainwindow.h"
@@ -98,22 +100,6 @@ QPen curvePen(int red, int green, int blue, int width)
 // its cell buffer holds, so its cost grows with the square of the outline's length: a band of
 // 800 columns fills several times faster in parts of a hundred than in one piece.
 constexpr int bandPartColumns = 96;
-
-// The axis lines, grid lines and ticks stay in place while the ranges change (the axes keep
-// a fixed number of ticks), yet the raster engine strokes each antialiased line pixel by pixel
-// at every repaint, which under data that sets a new range every tick is a good part of the
-// GUI thread's time. Drawn once into a pixmap of device pixels, each is copied from there
-// until it moves.
-void cacheAxisLines(QGraphicsItem *parent)
-{
-    const QList<QGraphicsItem *> children = parent->childItems();
-    for (QGraphicsItem *item : children) {
-        if (qgraphicsitem_cast<QGraphicsLineItem *>(item)
-            && item->cacheMode() == QGraphicsItem::NoCache)
-            item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
-        cacheAxisLines(item);
-    }
-}
 
 } // namespace
 
@@ -564,7 +550,10 @@ void GraphWindow::refreshBands()
 void GraphWindow::onPlotAreaChanged()
 {
     // The chart has laid itself out, making the lines of its axes where there were none.
-    cacheAxisLines(chart);
+    if (!axisLines)
+        axisLines = new AxisLines(chart);
+    else
+        axisLines->adopt();
     // Whole curves do not depend on the plot's size.
     if (denseForm != ChartCurve::Form::Whole)
         pushAllSeries();

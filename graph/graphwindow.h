@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 
+class AxisLines;
 class MainWindow;
 class QChart;
 class QChartView;
@@ -97,6 +98,8 @@ private:
     // when the main window's mode box changes and when reading starts again.
     bool dualMode = false;
     bool readingBefore = false;
+    // Draws the axes' lines in their place; made once the chart has laid itself out.
+    AxisLines *axisLines = nullptr;
 
 public:
     QPointer<MainWindow> mainWindow;

@@ -17,3 +17,8 @@ QList<QAbstractSeries *> GraphWindowTestAccess::seriesOnChart(const GraphWindow 
 {
     return window.shownCurve(sensor).onChart();
 }
+
+AxisLines *GraphWindowTestAccess::axisLines(const GraphWindow &window)
+{
+    return window.axisLines;
+}

@@ -4,6 +4,7 @@
 
 #include <QList>
 
+class AxisLines;
 class GraphWindow;
 class QAbstractSeries;
 
@@ -18,4 +19,7 @@ public:
     // The curve on show for sensor 1 or 2 (smoothed or raw) in the form it is drawn in now: the
     // parts of its band, or its one line series.
     static QList<QAbstractSeries *> seriesOnChart(const GraphWindow &window, int sensor);
+
+    // The item that draws the axes' lines, once the chart has laid itself out.
+    static AxisLines *axisLines(const GraphWindow &window);
 };

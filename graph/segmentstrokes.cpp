@@ -24,6 +24,8 @@ QPolygonF between(const QPolygonF &outline, double top, double bottom)
 {
     const auto cut = [](const QPolygonF &in, double y, bool below) {
         QPolygonF out;
+        // A horizontal line adds at most two corners to a convex polygon.
+        out.reserve(in.size() + 2);
         for (qsizetype i = 0; i < in.size(); ++i) {
             const QPointF &a = in[i];
             const QPointF &b = in[(i + 1) % in.size()];

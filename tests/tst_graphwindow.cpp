@@ -1,5 +1,6 @@
 #include "app/appsettings.h"
 #include "app/languagechoice.h"
+#include "graph/axislines.h"
 #include "graph/graphwindow.h"
 #include "graph/graphwindowtestaccess.h"
 #include "graph/movingaverage.h"
@@ -358,7 +359,8 @@ private Q_SLOTS:
     void seriesSwapsLeaveOtherDeletionsPending();
     void jumpyCurvesDrawnAsTheChartDrawsThem_data();
     void jumpyCurvesDrawnAsTheChartDrawsThem();
-    void axisLinesDrawnFromTheirCache();
+    void axisLinesDrawnFromOnePicture_data();
+    void axisLinesDrawnFromOnePicture();
     void denseCurvesDrawnAsTheWholeCurve_data();
     void denseCurvesDrawnAsTheWholeCurve();
     void bandFollowsTheControls();
@@ -1123,43 +1125,89 @@ void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem()
                                                      .arg(difference.second)));
 }
 
-void TestGraphWindow::axisLinesDrawnFromTheirCache()
+void TestGraphWindow::axisLinesDrawnFromOnePicture_data()
 {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("remade");
+    QTest::newRow("new range") << QStringLiteral("range") << false;
+    QTest::newRow("dark palette") << QStringLiteral("palette") << true;
+    QTest::newRow("thicker curves") << QStringLiteral("thickness") << false;
+    QTest::newRow("window resized") << QStringLiteral("resize") << true;
+}
+
+void TestGraphWindow::axisLinesDrawnFromOnePicture()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, remade);
     Fixture f;
     GraphWindow &w = *f.graph;
     // Grabbing the widget reads back only the raster viewport.
     if (qobject_cast<QOpenGLWidget *>(w.chartView->viewport()))
         QSKIP("The chart has an OpenGL viewport here");
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(f.shown());
     for (int i = 0; i < 20; ++i)
         f.tick(100 * i, 300 + 2000 * (i % 2));
     QCoreApplication::processEvents();
+    w.chartView->grab();
 
-    QList<QGraphicsItem *> lines;
+    QList<QGraphicsLineItem *> lines;
+    QList<QGraphicsItem *> groups;
     const QList<QGraphicsItem *> items = w.chart->scene()->items();
     for (QGraphicsItem *item : items) {
-        if (qgraphicsitem_cast<QGraphicsLineItem *>(item))
-            lines.append(item);
+        if (auto *line = qgraphicsitem_cast<QGraphicsLineItem *>(item)) {
+            lines.append(line);
+            if (!groups.contains(line->parentItem()))
+                groups.append(line->parentItem());
+        }
     }
-    // Grid lines, minor grid lines, ticks and the axis lines of both axes.
+    // Grid lines, minor grid lines, ticks and the axis lines of both axes, in groups the scene
+    // passes by.
     QVERIFY(lines.size() > 40);
-    for (QGraphicsItem *line : std::as_const(lines))
-        QCOMPARE(line->cacheMode(), QGraphicsItem::DeviceCoordinateCache);
-    // A new range moves no line, so the caches stay as they are.
-    QList<QLineF> before;
-    for (QGraphicsItem *line : std::as_const(lines))
-        before.append(qgraphicsitem_cast<QGraphicsLineItem *>(line)->line());
-    f.tick(2000, 5000);
-    QCoreApplication::processEvents();
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        QCOMPARE(qgraphicsitem_cast<QGraphicsLineItem *>(lines[i])->line(), before[i]);
+    for (QGraphicsItem *group : std::as_const(groups))
+        QCOMPARE(group->opacity(), 0.0);
+    const AxisLines *layer = GraphWindowTestAccess::axisLines(w);
+    QVERIFY(layer);
+    const int pictures = layer->pictures();
+    QVERIFY(pictures > 0);
 
-    const QImage cached = w.chartView->grab().toImage();
-    for (QGraphicsItem *line : std::as_const(lines))
-        line->setCacheMode(QGraphicsItem::NoCache);
-    const QImage direct = w.chartView->grab().toImage();
-    QCOMPARE(PaintCheck::imageDifference(cached, direct, 0), (QPair<int, int>{0, 0}));
+    QList<QLineF> before;
+    for (const QGraphicsLineItem *line : std::as_const(lines))
+        before.append(line->line());
+    if (change == QLatin1String("range")) {
+        f.tick(2000, 5000);
+    } else if (change == QLatin1String("palette")) {
+        QApplication::setPalette(paletteWithWindowLightness(40, QColor(30, 30, 30), QColor(220, 220, 220)));
+    } else if (change == QLatin1String("thickness")) {
+        w.thickness1Slider->setValue(8);
+    } else {
+        w.resize(w.width() - 130, w.height() - 90);
+    }
+    QCoreApplication::processEvents();
+    const QImage fromPicture = w.chartView->grab().toImage();
+    QCOMPARE(layer->pictures() > pictures, remade);
+    // A new range moves no line.
+    if (change == QLatin1String("range")) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QCOMPARE(lines[i]->line(), before[i]);
+    }
+
+    // The lines as their own items draw them: the same pixels, give or take a level where two
+    // cross (one picture blended once instead of two lines blended in turn).
+    for (QGraphicsItem *group : std::as_const(groups))
+        group->setOpacity(1.0);
+    GraphWindowTestAccess::axisLines(w)->setVisible(false);
+    const QImage byItems = w.chartView->grab().toImage();
+    const QPair<int, int> difference = PaintCheck::imageDifference(fromPicture, byItems, 0);
+    QVERIFY2(difference.second <= 1, qPrintable(QStringLiteral("%1 pixels differ, by up to %2")
+                                                    .arg(difference.first)
+                                                    .arg(difference.second)));
+    // The lines are there to compare.
+    GraphWindowTestAccess::axisLines(w)->setVisible(true);
+    for (QGraphicsItem *group : std::as_const(groups))
+        group->setOpacity(0.0);
+    GraphWindowTestAccess::axisLines(w)->setVisible(false);
+    const QImage withoutLines = w.chartView->grab().toImage();
+    QVERIFY(PaintCheck::imageDifference(withoutLines, byItems, 0).first > 1000);
 }
 
 void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve_data()
