@@ -206,9 +206,9 @@ QStringList inkDifferences(const QList<QPair<int, int>> &a, const QList<QPair<in
 
 // The chart as drawn with the view's render hints, one image pixel per view pixel; painted
 // through QPainter whatever the viewport.
-QImage chartPicture(const GraphWindow &w)
+QImage chartPicture(const GraphWindow &w, QImage::Format format = QImage::Format_ARGB32_Premultiplied)
 {
-    QImage image(w.chartView->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(w.chartView->size(), format);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHints(w.chartView->renderHints());
@@ -1074,19 +1074,22 @@ void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem_data()
 {
     QTest::addColumn<int>("thickness");
     QTest::addColumn<int>("points");
-    QTest::addColumn<bool>("inWindow");
-    QTest::newRow("pen 3, 100 points") << 3 << 100 << false;
-    QTest::newRow("pen 1, 100 points") << 1 << 100 << false;
-    QTest::newRow("pen 10, 30 points") << 10 << 30 << false;
-    QTest::newRow("pen 3, 600 points") << 3 << 600 << false;
-    QTest::newRow("pen 3, 100 points, in the window") << 3 << 100 << true;
+    QTest::addColumn<QString>("drawnOn");
+    const QString scene = QStringLiteral("scene");
+    QTest::newRow("pen 3, 100 points") << 3 << 100 << scene;
+    QTest::newRow("pen 1, 100 points") << 1 << 100 << scene;
+    QTest::newRow("pen 10, 30 points") << 10 << 30 << scene;
+    QTest::newRow("pen 3, 600 points") << 3 << 600 << scene;
+    QTest::newRow("pen 3, 100 points, in the window") << 3 << 100 << QStringLiteral("window");
+    // Not written into directly: drawn with the engine's flat-capped line instead.
+    QTest::newRow("pen 3, 100 points, unpremultiplied image") << 3 << 100 << QStringLiteral("unpremultiplied");
 }
 
 void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem()
 {
     QFETCH(int, thickness);
     QFETCH(int, points);
-    QFETCH(bool, inWindow);
+    QFETCH(QString, drawnOn);
     AppSettings::setUseOneCom(false);
     Fixture f;
     QVERIFY(f.shown());
@@ -1100,7 +1103,13 @@ void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem()
         f.tick(100 * i, 100 + (500 * i + 37 * (i % 5)) % 4000, 200 + (500 * i + 1900) % 4000);
     QCoreApplication::processEvents();
 
-    const auto picture = [&] { return inWindow ? viewportPicture(w) : chartPicture(w); };
+    const auto picture = [&] {
+        if (drawnOn == QLatin1String("window"))
+            return viewportPicture(w);
+        if (drawnOn == QLatin1String("unpremultiplied"))
+            return chartPicture(w, QImage::Format_ARGB32);
+        return chartPicture(w);
+    };
     const QImage drawn = picture();
     // The chart's own drawing, stroke by stroke.
     int effects = 0;
