@@ -12,7 +12,6 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsLayout>
-#include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QIntValidator>

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLineEdit>
+#include <QString>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -76,6 +77,12 @@ inline QPair<int, int> imageDifference(const QImage &drawn, const QImage &refere
         }
     }
     return {differing, worst};
+}
+
+// What imageDifference found, for a failure message.
+inline QString describeDifference(const QPair<int, int> &difference)
+{
+    return QStringLiteral("%1 pixels differ, by up to %2").arg(difference.first).arg(difference.second);
 }
 
 // Grabs `display` as `window` shows it, then a plain read-only line edit with the same text,

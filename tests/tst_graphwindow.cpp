@@ -1129,9 +1129,7 @@ void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem()
     // The same pixels, give or take a few levels of an edge pixel's shade (a tenth of the way
     // from the background to the pen at most).
     const QPair<int, int> difference = PaintCheck::imageDifference(drawn, own, 0);
-    QVERIFY2(difference.second <= 24, qPrintable(QStringLiteral("%1 pixels differ, by up to %2")
-                                                     .arg(difference.first)
-                                                     .arg(difference.second)));
+    QVERIFY2(difference.second <= 24, qPrintable(PaintCheck::describeDifference(difference)));
 }
 
 void TestGraphWindow::axisLinesDrawnFromOnePicture_data()
@@ -1207,9 +1205,7 @@ void TestGraphWindow::axisLinesDrawnFromOnePicture()
     GraphWindowTestAccess::axisLines(w)->setVisible(false);
     const QImage byItems = w.chartView->grab().toImage();
     const QPair<int, int> difference = PaintCheck::imageDifference(fromPicture, byItems, 0);
-    QVERIFY2(difference.second <= 1, qPrintable(QStringLiteral("%1 pixels differ, by up to %2")
-                                                    .arg(difference.first)
-                                                    .arg(difference.second)));
+    QVERIFY2(difference.second <= 1, qPrintable(PaintCheck::describeDifference(difference)));
     // The lines are there to compare.
     GraphWindowTestAccess::axisLines(w)->setVisible(true);
     for (QGraphicsItem *group : std::as_const(groups))

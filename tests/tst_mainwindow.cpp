@@ -292,9 +292,7 @@ void TestMainWindow::panelReadingsLookLikeLineEdits()
     QVERIFY(field->isReadOnly());
     const auto [differing, worst] = PaintCheck::differenceFromPlainLineEdit(w, *field);
     QApplication::setPalette(original);
-    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, by up to %2")
-                                            .arg(differing)
-                                            .arg(worst)));
+    QVERIFY2(differing == 0, qPrintable(PaintCheck::describeDifference({differing, worst})));
 }
 
 void TestMainWindow::debugShortcut_data()

@@ -180,6 +180,16 @@ bool countAndWait(RecountDialog *d)
     return counted.wait(30000) || counted.count() == 1;
 }
 
+// Opens the re-count on the file at `path`, chooses it and counts it; null when any step fails.
+RecountDialog *countFile(StoppersWindow &w, const QString &path)
+{
+    RecountDialog *d = openRecount(w, path);
+    if (!d)
+        return nullptr;
+    d->chooseFileButton->click();
+    return countAndWait(d) ? d : nullptr;
+}
+
 } // namespace
 
 class TestStoppersWindow : public QObject
@@ -629,9 +639,7 @@ void TestStoppersWindow::displaysLookLikeLineEdits()
     // The window as it is, then with a plain line edit of the same kind in the display's place.
     const auto [differing, worst] = PaintCheck::differenceFromPlainLineEdit(w, *w.stoper1Display);
     QApplication::setPalette(original);
-    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, by up to %2")
-                                            .arg(differing)
-                                            .arg(worst)));
+    QVERIFY2(differing == 0, qPrintable(PaintCheck::describeDifference({differing, worst})));
 }
 
 void TestStoppersWindow::displaysCatchUpWhenShownAgain()
@@ -1178,10 +1186,8 @@ void TestStoppersWindow::recountShowsFileProblems()
 
     StoppersFixture f;
     StoppersWindow &w = f.window;
-    RecountDialog *d = openRecount(w, good);
+    RecountDialog *d = countFile(w, good);
     QVERIFY(d);
-    d->chooseFileButton->click();
-    QVERIFY(countAndWait(d));
     QVERIFY(d->dropCountLabel1->text() != QStringLiteral("Drops: 0"));
     QVERIFY(!d->intervalLog1->toPlainText().isEmpty());
 
@@ -1233,10 +1239,8 @@ void TestStoppersWindow::recountFollowsLanguage()
 
     StoppersFixture f;
     StoppersWindow &w = f.window;
-    RecountDialog *d = openRecount(w, good);
+    RecountDialog *d = countFile(w, good);
     QVERIFY(d);
-    d->chooseFileButton->click();
-    QVERIFY(countAndWait(d));
 
     QTranslator polish;
     QVERIFY(polish.load(LanguageChoice::cataloguePath(QStringLiteral("pl"))));

@@ -107,9 +107,7 @@ void TestStrokeBand::fillsAsTheEngineStrokes()
     // The engine works out coverage in fixed point, a few levels from the exact share; a pixel
     // covered where it should not be, or left out, would be tens of levels off.
     const QPair<int, int> difference = PaintCheck::imageDifference(image, reference, 0);
-    QVERIFY2(difference.second <= 4, qPrintable(QStringLiteral("%1 pixels differ, by up to %2")
-                                                    .arg(difference.first)
-                                                    .arg(difference.second)));
+    QVERIFY2(difference.second <= 4, qPrintable(PaintCheck::describeDifference(difference)));
 }
 
 void TestStrokeBand::staysInsideItsRowsAndImage_data()
