@@ -1,9 +1,9 @@
-#include "app/appsettings.h"
-#include "app/commandline.h"
+#include "common/appsettings.h"
+#include "common/commandline.h"
 #include "app/startup.h"
-#include "app/windowfit.h"
+#include "widgets/windowfit.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/sessionrecovery.h"
+#include "app/sessionrecovery.h"
 
 #include <QApplication>
 #include <QSettings>

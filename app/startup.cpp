@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include "app/appsettings.h"
-#include "app/languagechoice.h"
+#include "common/appsettings.h"
+#include "common/languagechoice.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>

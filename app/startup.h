@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/toolkitcatalogue.h"
+#include "common/toolkitcatalogue.h"
 
 class QTranslator;
 

@@ -2,9 +2,9 @@
 // and peak memory for logs of 250,000, 1 million and 4 million frames, or the counts given
 // on the command line.
 #include "bench/benchsupport.h"
-#include "mainwindow/framecsv.h"
-#include "mainwindow/framelog.h"
-#include "mainwindow/frameparser.h"
+#include "frames/framecsv.h"
+#include "frames/framelog.h"
+#include "frames/frameparser.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -11,7 +11,7 @@
 //  - burst:  a tick after 100,000 new frames per sensor;
 //  - idle:   a tick with nothing new.
 // "then events" is the event processing that follows a normal tick (layout and painting).
-#include "app/appsettings.h"
+#include "common/appsettings.h"
 #include "bench/benchsupport.h"
 #include "debug/debugwindow.h"
 #include "mainwindow/mainwindow.h"

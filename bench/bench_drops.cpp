@@ -1,10 +1,10 @@
 // Cost of drop detection per reading, memory of the drop history, the stopwatch display
 // refresh and the interval export for a long session. Prints its figures; asserts nothing.
 #include "bench/benchsupport.h"
-#include "stoppers/dropdetector.h"
-#include "stoppers/durationformat.h"
-#include "stoppers/intervalreport.h"
-#include "savefile/textfilewriter.h"
+#include "drops/dropdetector.h"
+#include "drops/durationformat.h"
+#include "drops/intervalreport.h"
+#include "common/textfilewriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -21,9 +21,9 @@
 // over). Runs offscreen
 // unless QT_QPA_PLATFORM says otherwise. Prints its figures; asserts nothing.
 
-#include "app/appsettings.h"
+#include "common/appsettings.h"
 #include "bench/benchsupport.h"
-#include "graph/graphmodel.h"
+#include "curves/graphmodel.h"
 #include "graph/graphwindow.h"
 #include "mainwindow/mainwindow.h"
 #include "portsettings/portsettings.h"

@@ -14,9 +14,9 @@
 // 1's curve: for a band, those of both boundaries of all its parts. Prints its figures;
 // asserts nothing.
 
-#include "app/appsettings.h"
+#include "common/appsettings.h"
 #include "bench/benchsupport.h"
-#include "graph/graphmodel.h"
+#include "curves/graphmodel.h"
 #include "graph/graphwindow.h"
 #include "graph/graphwindowtestaccess.h"
 #include "mainwindow/mainwindow.h"

@@ -2,7 +2,7 @@
 // buffer that is empty, and into one that already holds its cap of text without a frame.
 //
 //   bench_receivenoise [bytes per read] [reads per round]
-#include "mainwindow/receivebuffer.h"
+#include "frames/receivebuffer.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

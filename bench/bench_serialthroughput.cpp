@@ -6,7 +6,7 @@
 // input to the system. Afterwards every frame must be in its raw-data view, in order, and
 // the GUI thread's CPU time is set against the wall-clock time of the run.
 
-#include "app/appsettings.h"
+#include "common/appsettings.h"
 #include "bench/benchsupport.h"
 #include "mainwindow/mainwindow.h"
 #include "portsettings/portsettings.h"

@@ -12,7 +12,7 @@
 // for the whole run. Runs offscreen unless QT_QPA_PLATFORM says otherwise. Exits non-zero when
 // a frame is missing or wrong.
 
-#include "app/appsettings.h"
+#include "common/appsettings.h"
 #include "bench/benchsupport.h"
 #include "mainwindow/mainwindow.h"
 #include "portsettings/portsettings.h"

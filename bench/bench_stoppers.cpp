@@ -7,9 +7,9 @@
 // `xvfb-run -a` with QT_QPA_PLATFORM=xcb every paint also goes to a real X server.
 // Prints its figures; asserts nothing.
 
-#include "app/appsettings.h"
+#include "common/appsettings.h"
 #include "bench/benchsupport.h"
-#include "stoppers/durationformat.h"
+#include "drops/durationformat.h"
 #include "stoppers/stopperswindow.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "debug/debugwindow.h"
 
-#include "app/appmenu.h"
-#include "app/appsettings.h"
-#include "mainwindow/framelog.h"
+#include "mainwindow/appmenu.h"
+#include "common/appsettings.h"
+#include "frames/framelog.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/sensorstate.h"
+#include "frames/sensorstate.h"
 #include "stoppers/stopperswindow.h"
 
 #include <QAction>

@@ -12,11 +12,11 @@
 // A device loss (the unfinished text is discarded) and a reopening (the decoder restarts)
 // may come between reads.
 #include "fuzz/fuzzcheck.h"
-#include "mainwindow/framelog.h"
-#include "mainwindow/frameparser.h"
-#include "mainwindow/receivebuffer.h"
-#include "mainwindow/sensorstate.h"
-#include "mainwindow/utf8decoder.h"
+#include "frames/framelog.h"
+#include "frames/frameparser.h"
+#include "frames/receivebuffer.h"
+#include "frames/sensorstate.h"
+#include "frames/utf8decoder.h"
 #include "tests/framereference.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 // the locale writes its decimals; integers are plain ASCII decimals; the locale's decimals
 // read back under the same locale to the value they stand for; the summary agrees with
 // the rows.
-#include "stoppers/intervalreport.h"
+#include "drops/intervalreport.h"
 
 #include <QDateTime>
 #include <QLocale>

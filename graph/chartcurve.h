@@ -1,7 +1,7 @@
 #pragma once
 
-#include "graph/curveband.h"
-#include "graph/curvedecimator.h"
+#include "curves/curveband.h"
+#include "curves/curvedecimator.h"
 
 #include <QHash>
 #include <QList>

@@ -2,8 +2,8 @@
 
 #include "graph/axislines.h"
 
-#include "app/appsettings.h"
-#include "graph/testsignalclock.h"
+#include "common/appsettings.h"
+#include "curves/testsignalclock.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QChart>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "graph/chartcurve.h"
-#include "graph/graphmodel.h"
+#include "curves/graphmodel.h"
 
 #include <QMainWindow>
 #include <QPointer>

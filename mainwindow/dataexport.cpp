@@ -1,9 +1,9 @@
 #include "mainwindow/dataexport.h"
 
-#include "mainwindow/framecsv.h"
-#include "mainwindow/framelog.h"
+#include "frames/framecsv.h"
+#include "frames/framelog.h"
 
-#include "savefile/csvsaveflow.h"
+#include "widgets/csvsaveflow.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "mainwindow/arrivalspan.h"
-#include "mainwindow/framelog.h"
-#include "mainwindow/receivebuffer.h"
-#include "mainwindow/sensorstate.h"
-#include "portsettings/serialportconfig.h"
+#include "frames/arrivalspan.h"
+#include "frames/framelog.h"
+#include "frames/receivebuffer.h"
+#include "frames/sensorstate.h"
+#include "acquisition/serialportconfig.h"
 
 #include <QMainWindow>
 #include <QPointer>

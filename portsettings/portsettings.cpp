@@ -1,7 +1,7 @@
 #include "portsettings/portsettings.h"
 
-#include "portsettings/portchoice.h"
-#include "portsettings/portinfotext.h"
+#include "acquisition/portchoice.h"
+#include "acquisition/portinfotext.h"
 
 #include <QComboBox>
 #include <QEvent>

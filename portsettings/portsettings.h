@@ -1,7 +1,7 @@
 #pragma once
 
-#include "portsettings/portdescription.h"
-#include "portsettings/serialportconfig.h"
+#include "acquisition/portdescription.h"
+#include "acquisition/serialportconfig.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "stoppers/intervalexport.h"
 
-#include "savefile/textfilewriter.h"
+#include "common/textfilewriter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

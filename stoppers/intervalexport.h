@@ -1,8 +1,8 @@
 #pragma once
 
-#include "savefile/csvsaveflow.h"
-#include "stoppers/dropevent.h"
-#include "stoppers/intervalreport.h"
+#include "widgets/csvsaveflow.h"
+#include "drops/dropevent.h"
+#include "drops/intervalreport.h"
 
 #include <QList>
 

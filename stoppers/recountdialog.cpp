@@ -1,7 +1,7 @@
 #include "stoppers/recountdialog.h"
 
 #include "recording/sessionfolder.h"
-#include "stoppers/durationformat.h"
+#include "drops/durationformat.h"
 #include "stoppers/intervalexport.h"
 
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "savefile/csvsaveflow.h"
-#include "stoppers/droprecount.h"
+#include "widgets/csvsaveflow.h"
+#include "drops/droprecount.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "stoppers/stopperswindow.h"
 
-#include "app/appsettings.h"
-#include "stoppers/durationformat.h"
+#include "common/appsettings.h"
+#include "drops/durationformat.h"
 #include "stoppers/intervalexport.h"
 #include "stoppers/recountdialog.h"
 

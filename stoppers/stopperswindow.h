@@ -1,9 +1,9 @@
 #pragma once
 
-#include "stoppers/dropdetector.h"
-#include "readout/readoutdisplay.h"
-#include "readout/refreshpacer.h"
-#include "stoppers/stopwatch.h"
+#include "drops/dropdetector.h"
+#include "widgets/readoutdisplay.h"
+#include "common/refreshpacer.h"
+#include "drops/stopwatch.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -7,8 +7,8 @@
 // dips alone. Sensor times go 5 ms per frame; the link delivers each read 1 to 25 ms late,
 // every so often 60 ms, in whole milliseconds from `start`.
 
-#include "mainwindow/arrivalspan.h"
-#include "mainwindow/frameparser.h"
+#include "frames/arrivalspan.h"
+#include "frames/frameparser.h"
 #include "recording/recordedbatch.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 // The frame grammar written as regular expressions: the reference that the program's own
 // scanner is checked against, by the suites and the fuzzer.
 
-#include "mainwindow/frameparser.h"
+#include "frames/frameparser.h"
 
 #include <QRegularExpression>
 #include <QString>

@@ -5,8 +5,8 @@
 // per frame, frames "YY<4-digit mm>T<ms>E" (leading zeros kept), read 1 to 8 frames at a time
 // and stamped as the serial reader stamps them. The same seed gives the same frames.
 
-#include "mainwindow/arrivalspan.h"
-#include "mainwindow/frameparser.h"
+#include "frames/arrivalspan.h"
+#include "frames/frameparser.h"
 #include "recording/recordedbatch.h"
 
 #include <QList>

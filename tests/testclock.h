@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stoppers/dropdetector.h"
+#include "drops/dropdetector.h"
 
 #include <QDateTime>
 

@@ -4,9 +4,9 @@
 // answers to modal windows (modalanswer.h), a stoppers window on a test clock and what the
 // menu entries that open the main window's other windows must do.
 
-#include "app/aboutusdialog.h"
-#include "app/appmenu.h"
-#include "app/appsettings.h"
+#include "mainwindow/aboutusdialog.h"
+#include "mainwindow/appmenu.h"
+#include "common/appsettings.h"
 #include "graph/graphwindow.h"
 #include "mainwindow/mainwindow.h"
 #include "modalanswer.h"

@@ -6,7 +6,7 @@
 // the effective user id on the first line, then "written" or "failed: <reason>"; the exit
 // status is 0 when written, 1 when the write failed and 2 on a usage error.
 
-#include "savefile/textfilewriter.h"
+#include "common/textfilewriter.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "app/aboutusdialog.h"
-#include "app/appmenu.h"
-#include "app/appsettings.h"
-#include "app/languagechoice.h"
+#include "mainwindow/aboutusdialog.h"
+#include "mainwindow/appmenu.h"
+#include "common/appsettings.h"
+#include "common/languagechoice.h"
 #include "mainwindow/mainwindow.h"
 #include "testsupport.h"
 

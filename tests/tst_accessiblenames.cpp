@@ -1,4 +1,4 @@
-#include "app/aboutusdialog.h"
+#include "mainwindow/aboutusdialog.h"
 #include "debug/debugwindow.h"
 #include "graph/graphwindow.h"
 #include "stoppers/recountdialog.h"

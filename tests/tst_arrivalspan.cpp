@@ -1,4 +1,4 @@
-#include "mainwindow/arrivalspan.h"
+#include "frames/arrivalspan.h"
 
 #include <QTest>
 

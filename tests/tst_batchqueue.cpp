@@ -1,4 +1,4 @@
-#include "mainwindow/batchqueue.h"
+#include "acquisition/batchqueue.h"
 
 #include <QSemaphore>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "app/commandline.h"
+#include "common/commandline.h"
 
 #include <QTest>
 

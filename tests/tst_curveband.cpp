@@ -1,4 +1,4 @@
-#include "graph/curveband.h"
+#include "curves/curveband.h"
 
 #include "curvesamples.h"
 

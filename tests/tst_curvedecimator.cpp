@@ -1,4 +1,4 @@
-#include "graph/curvedecimator.h"
+#include "curves/curvedecimator.h"
 
 #include "curvesamples.h"
 

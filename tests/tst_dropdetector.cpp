@@ -1,4 +1,4 @@
-#include "stoppers/dropdetector.h"
+#include "drops/dropdetector.h"
 #include "testclock.h"
 
 #include <QTest>

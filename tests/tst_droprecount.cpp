@@ -1,8 +1,8 @@
-#include "mainwindow/frameparser.h"
+#include "frames/frameparser.h"
 #include "recording/sessionreader.h"
 #include "recording/sessionwriter.h"
-#include "stoppers/dropdetector.h"
-#include "stoppers/droprecount.h"
+#include "drops/dropdetector.h"
+#include "drops/droprecount.h"
 
 #include "dipstream.h"
 #include "sessionfilebuilder.h"

@@ -1,5 +1,5 @@
-#include "mainwindow/framecsv.h"
-#include "mainwindow/frameparser.h"
+#include "frames/framecsv.h"
+#include "frames/frameparser.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "mainwindow/framelog.h"
+#include "frames/framelog.h"
 #include "recording/sessionsource.h"
 #include "recording/sessionwriter.h"
 

@@ -1,7 +1,7 @@
 #include "framereference.h"
-#include "mainwindow/frameparser.h"
-#include "mainwindow/receivebuffer.h"
-#include "mainwindow/sensorstate.h"
+#include "frames/frameparser.h"
+#include "frames/receivebuffer.h"
+#include "frames/sensorstate.h"
 
 #include <QTest>
 

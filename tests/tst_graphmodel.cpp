@@ -1,6 +1,6 @@
-#include "graph/graphmodel.h"
-#include "graph/movingaverage.h"
-#include "graph/testsignalclock.h"
+#include "curves/graphmodel.h"
+#include "curves/movingaverage.h"
+#include "curves/testsignalclock.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "stoppers/intervalreport.h"
+#include "drops/intervalreport.h"
 
 #include <QTest>
 

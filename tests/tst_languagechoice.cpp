@@ -1,4 +1,4 @@
-#include "app/languagechoice.h"
+#include "common/languagechoice.h"
 
 #include <QTest>
 

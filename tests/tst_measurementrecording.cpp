@@ -1,12 +1,12 @@
-#include "app/appsettings.h"
-#include "mainwindow/framecsv.h"
-#include "mainwindow/frameparser.h"
+#include "common/appsettings.h"
+#include "frames/framecsv.h"
+#include "frames/frameparser.h"
 #include "mainwindow/mainwindow.h"
 #include "ptypair.h"
 #include "recording/sessionfolder.h"
 #include "recording/sessionreader.h"
 #include "smallfilesystem.h"
-#include "stoppers/droprecount.h"
+#include "drops/droprecount.h"
 #include "testsupport.h"
 
 #include <QCheckBox>

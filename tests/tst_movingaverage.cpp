@@ -1,4 +1,4 @@
-#include "graph/movingaverage.h"
+#include "curves/movingaverage.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/pacedcall.h"
+#include "common/pacedcall.h"
 
 #include <QTest>
 

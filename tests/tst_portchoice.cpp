@@ -1,5 +1,5 @@
-#include "portsettings/portchoice.h"
-#include "portsettings/portinfotext.h"
+#include "acquisition/portchoice.h"
+#include "acquisition/portinfotext.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "app/appsettings.h"
-#include "app/languagechoice.h"
+#include "common/appsettings.h"
+#include "common/languagechoice.h"
 #include "mainwindow/mainwindow.h"
 #include "portsettings/portsettings.h"
 #include "testsupport.h"

@@ -1,5 +1,5 @@
-#include "mainwindow/receivebuffer.h"
-#include "mainwindow/utf8decoder.h"
+#include "frames/receivebuffer.h"
+#include "frames/utf8decoder.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "readout/refreshpacer.h"
+#include "common/refreshpacer.h"
 
 #include <QStringList>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "stoppers/sensorclock.h"
+#include "drops/sensorclock.h"
 
 #include <QRandomGenerator>
 #include <QTest>

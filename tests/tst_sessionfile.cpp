@@ -1,4 +1,4 @@
-#include "mainwindow/framelog.h"
+#include "frames/framelog.h"
 #include "recording/blockcodec.h"
 #include "recording/blockheader.h"
 #include "recording/sessionreader.h"

@@ -1,5 +1,5 @@
-#include "mainwindow/framelog.h"
-#include "mainwindow/sessionrecovery.h"
+#include "frames/framelog.h"
+#include "app/sessionrecovery.h"
 #include "modalanswer.h"
 #include "recording/sessionfolder.h"
 #include "recording/sessionreader.h"

@@ -1,5 +1,5 @@
-#include "stoppers/durationformat.h"
-#include "stoppers/stopwatch.h"
+#include "drops/durationformat.h"
+#include "drops/stopwatch.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "savefile/textfilewriter.h"
+#include "common/textfilewriter.h"
 
 #include "filesizelimit.h"
 #include "smallfilesystem.h"

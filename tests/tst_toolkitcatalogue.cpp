@@ -1,5 +1,5 @@
 #include "app/startup.h"
-#include "app/toolkitcatalogue.h"
+#include "common/toolkitcatalogue.h"
 #include "testfiles.h"
 #include "testsupport.h"
 

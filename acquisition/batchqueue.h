@@ -1,0 +1,25 @@
+#pragma once
+
+#include "acquisition/framebatch.h"
+
+#include <mutex>
+#include <vector>
+
+// Hands frame batches from the thread that reads the ports to the GUI thread, in order.
+//
+// The reader pushes every batch; the GUI thread takes all that are waiting at once. Only the
+// push that finds nobody due to come asks for a wake-up, so however many batches arrive
+// while the GUI thread is busy, its event queue holds one delivery for them, not one each.
+class BatchQueue
+{
+public:
+    // Returns true when the taker must be woken: no wake-up is pending since the last take.
+    bool push(FrameBatch batch);
+    // Everything pushed so far, oldest first; the next push asks for a wake-up again.
+    std::vector<FrameBatch> takeAll();
+
+private:
+    std::mutex mutex;
+    std::vector<FrameBatch> batches;
+    bool wakePending = false;
+};

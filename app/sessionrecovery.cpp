@@ -1,0 +1,75 @@
+#include "app/sessionrecovery.h"
+
+#include "frames/framelog.h"
+#include "recording/sessionreader.h"
+#include "recording/sessionsource.h"
+
+#include <QDebug>
+#include <QLocale>
+#include <QMessageBox>
+
+#include <array>
+#include <memory>
+
+SessionRecovery::Outcome SessionRecovery::recoverInto(const QString &path, FrameLog &view1, FrameLog &view2)
+{
+    Outcome outcome;
+    auto synced = std::make_shared<SyncedBatches>();
+    synced->setFinal();
+    auto source = std::make_shared<SessionSource>(path, synced);
+    view1.recordInto(source, 1);
+    view2.recordInto(source, 2);
+    std::array<qint64, 2> batches{};
+    SessionReader reader(path);
+    reader.read([&](const RecordedBatch &batch) {
+        if ((batch.port != 1 && batch.port != 2) || batch.text.isEmpty())
+            return true;
+        // Each batch is on the disk before the view takes it: it may let go of it at once.
+        synced->set(batch.port, ++batches[std::size_t(batch.port - 1)]);
+        (batch.port == 1 ? view1 : view2).appendRecordedBatch(batch.text);
+        outcome.frames += RecordedBatch::lineCount(batch.text);
+        return true;
+    });
+    view1.recordInto(nullptr, 0);
+    view2.recordInto(nullptr, 0);
+    if (reader.status() != SessionReader::Status::Ok)
+        outcome.error = reader.errorString().isEmpty() ? tr("The file is no recording this program can read.")
+                                                       : reader.errorString();
+    for (const SessionReader::Damage &damage : reader.damage()) {
+        if (damage.kind == SessionReader::Damage::Kind::CorruptBlock)
+            ++outcome.damaged;
+    }
+    return outcome;
+}
+
+void SessionRecovery::offer(QWidget *parent, FrameLog &view1, FrameLog &view2, const SessionFolder &folder)
+{
+    for (const SessionFolder::Unfinished &left : folder.unfinished()) {
+        const QString date = QLocale().toString(left.startedAt.toLocalTime(), QLocale::ShortFormat);
+        const auto answer = QMessageBox::question(
+            parent, tr("Recover measurement"),
+            tr("The last measurement ended unexpectedly: %1 frames from %2. Recover it?")
+                .arg(left.frames)
+                .arg(date),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        // Ended first, answered either way: it is not asked about again, and what is recovered
+        // reads from a file that no longer changes.
+        const QString notEnded = SessionFolder::markEnded(left.path);
+        if (!notEnded.isEmpty())
+            qDebug().noquote() << "Cannot end" << left.path << ":" << notEnded;
+        if (answer != QMessageBox::Yes)
+            continue;
+        const Outcome outcome = recoverInto(left.path, view1, view2);
+        if (!outcome.error.isEmpty()) {
+            QMessageBox::warning(parent, tr("Recover measurement"),
+                                 tr("The measurement cannot be recovered: %1").arg(outcome.error));
+        } else if (outcome.damaged > 0) {
+            QMessageBox::warning(parent, tr("Recover measurement"),
+                                 tr("Parts of the recording were damaged and have been left out; "
+                                    "%1 frames were recovered.")
+                                     .arg(outcome.frames));
+        }
+    }
+    for (const QString &removed : folder.cleanUp())
+        qDebug().noquote() << "Removed the old recording" << removed;
+}

@@ -1,0 +1,177 @@
+#include "drops/droprecount.h"
+
+#include "frames/frameparser.h"
+#include "recording/recordedbatch.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+using Stamp = DropDetector::Stamp;
+
+std::size_t indexOf(int sensor)
+{
+    if (sensor != 1 && sensor != 2)
+        throw std::invalid_argument("Sensor number must be 1 or 2");
+    return static_cast<std::size_t>(sensor - 1);
+}
+
+Stamp startStamp(const SessionReader &reader)
+{
+    return Stamp(std::chrono::duration_cast<Stamp::duration>(
+        std::chrono::nanoseconds(reader.startedSteadyNs())));
+}
+
+// Whether every line of the batch is one whole frame, as the live path's batches are: the
+// reader marks any other line with -1.
+bool oneFramePerLine(const RecordedBatch &batch, qsizetype readings)
+{
+    return readings == qsizetype(batch.arrivals.size())
+           && batch.sensorTimesMs.size() == batch.arrivals.size()
+           && std::all_of(batch.sensorTimesMs.cbegin(), batch.sensorTimesMs.cend(),
+                          [](qint64 ms) { return ms >= 0; });
+}
+
+} // namespace
+
+qint32 DropRecount::Result::dropCount(int sensor) const
+{
+    return drops[indexOf(sensor)];
+}
+
+const QList<qint64> &DropRecount::Result::intervals(int sensor) const
+{
+    return intervalsMs[indexOf(sensor)];
+}
+
+DropRecount::DropRecount(qint32 sensitivityMm)
+    : sensitivity(sensitivityMm)
+{
+}
+
+void DropRecount::setEnabled(int sensor, bool sensorEnabled)
+{
+    enabled[indexOf(sensor)] = sensorEnabled;
+}
+
+DropRecount::Result DropRecount::run(const QString &path) const
+{
+    Result result;
+    result.path = path;
+    result.sensitivity = sensitivity;
+    result.enabled = enabled;
+
+    SessionReader reader(path);
+    // The detector asks for "now" only to turn a stamp into a wall time, as now less the
+    // stamp's age. Now is the recording's start here, so a drop lands at the start's wall
+    // time plus the stamp's distance from the start's stamp. The header is known by the time
+    // the first frame is checked.
+    DropDetector detector({[&reader] { return startStamp(reader); },
+                           [&reader] { return reader.startedAt().toLocalTime(); }});
+    detector.setSensitivity(sensitivity);
+    detector.setEnabled(1, enabled[0]);
+    detector.setEnabled(2, enabled[1]);
+
+    std::optional<Stamp> lastArrival;
+    const auto check = [&](int sensor, const FrameParser::Reading &reading, Stamp arrival) {
+        const DropDetector::Outcome outcome =
+            detector.check(sensor, reading.distanceMm, reading.timeMs, arrival);
+        if (outcome.intervalMs)
+            result.intervalsMs[indexOf(sensor)].append(*outcome.intervalMs);
+        ++result.frames;
+        lastArrival = lastArrival ? std::max(*lastArrival, arrival) : arrival;
+    };
+
+    reader.read([&check](const RecordedBatch &batch) {
+        if (batch.port != 1 && batch.port != 2)
+            return true;
+        const QStringView text(batch.text);
+        const QList<FrameParser::Reading> readings = FrameParser::parseAll(text);
+        if (oneFramePerLine(batch, readings.size())) {
+            for (qsizetype i = 0; i < readings.size(); ++i)
+                check(batch.port, readings.at(i), batch.arrivals[std::size_t(i)]);
+            return true;
+        }
+        // A line the writer kept as it came may hold no frame or several. No frame spans a
+        // line feed, so parsing line by line finds the frames parsing the whole batch finds,
+        // and tells whose stamp each one takes.
+        qsizetype start = 0;
+        for (const Stamp arrival : batch.arrivals) {
+            if (start > text.size())
+                break;
+            qsizetype end = text.indexOf(u'\n', start);
+            if (end < 0)
+                end = text.size();
+            const QList<FrameParser::Reading> lineReadings =
+                FrameParser::parseAll(text.sliced(start, end - start));
+            for (const FrameParser::Reading &reading : lineReadings)
+                check(batch.port, reading, arrival);
+            start = end + 1;
+        }
+        return true;
+    });
+
+    result.status = reader.status();
+    result.errorString = reader.errorString();
+    result.version = reader.version();
+    result.damage = reader.damage();
+    if (!result.readable())
+        return result;
+    result.startedAt = reader.startedAt().toLocalTime();
+    if (lastArrival) {
+        const auto span = std::chrono::round<std::chrono::milliseconds>(*lastArrival - startStamp(reader));
+        result.spanMs = std::max<qint64>(0, span.count());
+    }
+    result.drops = {detector.dropCount(1), detector.dropCount(2)};
+    result.events = detector.dropEvents();
+    return result;
+}
+
+QString DropRecount::Result::problem() const
+{
+    // Named in full, so that the catalogue tools file the texts under the class.
+    const QString name = QDir::toNativeSeparators(path);
+    switch (status) {
+    case SessionReader::Status::Ok:
+        break;
+    case SessionReader::Status::CannotOpen:
+        return DropRecount::tr("Cannot open %1:\n%2.").arg(name, errorString);
+    case SessionReader::Status::Empty:
+        return DropRecount::tr("%1 is empty: it holds no recording.").arg(name);
+    case SessionReader::Status::TornHeader:
+        return DropRecount::tr("%1 ends within its header: the recording was cut off before it began.")
+            .arg(name);
+    case SessionReader::Status::NotASession:
+        return DropRecount::tr("%1 is not a session file.").arg(name);
+    case SessionReader::Status::OtherVersion:
+        return DropRecount::tr("%1 is a session file of version %2, which this version of the program "
+                               "cannot read.")
+            .arg(name, QString::number(version));
+    case SessionReader::Status::CorruptHeader:
+        return DropRecount::tr("The header of %1 is damaged: the file cannot be read.").arg(name);
+    }
+
+    qint64 corrupt = 0;
+    qint64 torn = 0;
+    for (const SessionReader::Damage &stretch : damage)
+        (stretch.kind == SessionReader::Damage::Kind::TornTail ? torn : corrupt) += stretch.size;
+    QStringList parts;
+    if (corrupt > 0) {
+        parts << DropRecount::tr("Damaged parts of %1 (%2 bytes) were skipped: the drops were counted "
+                                 "in the rest.")
+                     .arg(name, QString::number(corrupt));
+    }
+    if (torn > 0) {
+        // What a recording still being written looks like, too: its last block is on its way.
+        parts << DropRecount::tr("%1 ends in an unfinished block (%2 bytes), as a recording still being "
+                                 "written or cut off does: it was left out.")
+                     .arg(name, QString::number(torn));
+    }
+    return parts.join(u'\n');
+}

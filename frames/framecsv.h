@@ -1,0 +1,39 @@
+#pragma once
+
+#include "frames/framelog.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+
+// The rows of the measurement CSV export: one per line of a frame log that holds a frame.
+namespace FrameCsv {
+
+// Appends the row of one frame, "\n" included: the distance digits as received, the time
+// as "mm:ss" (three or more minute digits from 100 minutes on), its milliseconds and the raw
+// time in ms. Time digits beyond the signed 32-bit range give 0 for all three time fields.
+void appendRow(QString &out, QStringView distanceDigits, QStringView timeDigits);
+
+// Hands the rows of `log` to `write` in pieces of many rows, never all at once: for each
+// line, the row of the first match of `pattern` (capture 1 the distance digits, 2 the time
+// digits); lines without a match are skipped. Stops early once `write` returns false.
+// Returns the number of rows handed over.
+qint64 writeRows(const FrameLog &log, const QRegularExpression &pattern,
+                 const std::function<bool(QStringView rows)> &write);
+
+struct FileResult
+{
+    bool written = false;
+    qint64 rows = 0;
+    // The system's description of the failure when not written.
+    QString error;
+};
+
+// Writes `header` and the rows of `log` to the file at `path`, a piece at a time, replacing
+// an existing file only with a complete new one (TextFileWriter).
+FileResult writeFile(const QString &path, const QString &header, const FrameLog &log,
+                     const QRegularExpression &pattern);
+
+} // namespace FrameCsv
