@@ -2,18 +2,18 @@
 
 #include <utility>
 
-bool BatchQueue::push(FrameBatch batch)
+bool BatchQueue::push(quint64 session, FrameBatch batch)
 {
     const std::lock_guard<std::mutex> lock(mutex);
-    batches.push_back(std::move(batch));
+    entries.push_back(Entry{session, std::move(batch)});
     return !std::exchange(wakePending, true);
 }
 
-std::vector<FrameBatch> BatchQueue::takeAll()
+std::vector<BatchQueue::Entry> BatchQueue::takeAll()
 {
-    std::vector<FrameBatch> taken;
+    std::vector<Entry> taken;
     const std::lock_guard<std::mutex> lock(mutex);
-    taken.swap(batches);
+    taken.swap(entries);
     wakePending = false;
     return taken;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "acquisition/framebatch.h"
+#include "frames/framebatch.h"
+
+#include <QtGlobal>
 
 #include <mutex>
 #include <vector>
@@ -13,13 +15,20 @@
 class BatchQueue
 {
 public:
+    struct Entry
+    {
+        // The measurement the batch belongs to: a batch of a stopped one is not delivered.
+        quint64 session = 0;
+        FrameBatch batch;
+    };
+
     // Returns true when the taker must be woken: no wake-up is pending since the last take.
-    bool push(FrameBatch batch);
+    bool push(quint64 session, FrameBatch batch);
     // Everything pushed so far, oldest first; the next push asks for a wake-up again.
-    std::vector<FrameBatch> takeAll();
+    std::vector<Entry> takeAll();
 
 private:
     std::mutex mutex;
-    std::vector<FrameBatch> batches;
+    std::vector<Entry> entries;
     bool wakePending = false;
 };

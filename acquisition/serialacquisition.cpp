@@ -1,13 +1,11 @@
 #include "acquisition/serialacquisition.h"
 
 #include "recording/sessionfolder.h"
-#include "recording/sessionsource.h"
 #include "recording/sessionwriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include <utility>
 
@@ -18,26 +16,26 @@ SerialAcquisition::SerialAcquisition(QObject *parent)
 
 SerialAcquisition::~SerialAcquisition()
 {
-    if (!thread)
+    if (!portReader)
         return;
     // Nothing is delivered any more: whoever listened may be half gone.
     running = false;
-    QMetaObject::invokeMethod(portReader, [this] { portReader->stop(); }, Qt::BlockingQueuedConnection);
-    thread->quit();
-    thread->wait();
+    SerialReader *const ports = portReader;
+    thread.call([ports] { ports->stop(); });
+    thread.stop();
     // Its destructor ends the file and waits for it.
     recorder.reset();
+}
+
+bool SerialAcquisition::isRecording() const
+{
+    return running && recorder && recorder->isRecording();
 }
 
 SerialReader *SerialAcquisition::reader()
 {
     if (!portReader) {
-        thread = new QThread(this);
-        thread->setObjectName(QStringLiteral("serial reader"));
-        portReader = new SerialReader(queue);
-        portReader->moveToThread(thread);
-        // Deleted on its own thread, as the thread ends.
-        connect(thread, &QThread::finished, portReader, &QObject::deleteLater);
+        portReader = thread.start(std::make_unique<SerialReader>(queue));
         connect(portReader, &SerialReader::batchesReady, this, &SerialAcquisition::deliver);
         connect(portReader, &SerialReader::portLost, this,
                 [this](quint64 from, int number, const QString &name, const QString &error, qint64 discarded) {
@@ -49,7 +47,6 @@ SerialReader *SerialAcquisition::reader()
                     if (running && from == session)
                         Q_EMIT portReconnected(number, name);
                 });
-        thread->start();
     }
     return portReader;
 }
@@ -58,10 +55,7 @@ SerialReader::OpenResult SerialAcquisition::open(int number, const SerialPortCon
 {
     // Opened on the thread that is to read it; the answer is needed here and now.
     SerialReader *ports = reader();
-    SerialReader::OpenResult result;
-    QMetaObject::invokeMethod(
-        ports, [&] { result = ports->open(number, config); }, Qt::BlockingQueuedConnection);
-    return result;
+    return thread.call([&] { return ports->open(number, config); });
 }
 
 void SerialAcquisition::start(ReceiveBuffer buffer1, std::optional<ReceiveBuffer> buffer2, bool record)
@@ -71,7 +65,8 @@ void SerialAcquisition::start(ReceiveBuffer buffer1, std::optional<ReceiveBuffer
         buffer2->restartDecoding();
     running = true;
     const quint64 measurement = ++session;
-    recorded.reset();
+    recordedPath.clear();
+    recordedIndex.reset();
     const QString recordTo = record ? SessionFolder().newSessionPath() : QString();
     if (record && recordTo.isEmpty()) {
         Q_EMIT recordingFailed(QCoreApplication::translate("MainWindow", "cannot make the folder %1")
@@ -81,22 +76,21 @@ void SerialAcquisition::start(ReceiveBuffer buffer1, std::optional<ReceiveBuffer
         // From the writer's thread, so queued to this one.
         connect(recorder.get(), &SessionWriter::failed, this,
                 [this](const QString &reason) { Q_EMIT recordingFailed(reason); });
-        recorded = std::make_shared<SessionSource>(recordTo, recorder->syncedBatches());
+        recordedPath = recordTo;
+        recordedIndex = recorder->index();
         recorder->start();
     }
     SerialReader *ports = reader();
     SessionWriter *const recording = recorder.get();
-    QMetaObject::invokeMethod(
-        ports, [&] { ports->begin(measurement, std::move(buffer1), std::move(buffer2), recording); },
-        Qt::BlockingQueuedConnection);
+    thread.call([&] { ports->begin(measurement, std::move(buffer1), std::move(buffer2), recording); });
 }
 
 SerialReader::Leftovers SerialAcquisition::stop()
 {
     SerialReader::Leftovers leftovers;
     if (portReader) {
-        QMetaObject::invokeMethod(
-            portReader, [&] { leftovers = portReader->stop(); }, Qt::BlockingQueuedConnection);
+        SerialReader *const ports = portReader;
+        leftovers = thread.call([ports] { return ports->stop(); });
         // What was read before the stop is still delivered, and nothing after it.
         deliver();
     }
@@ -116,10 +110,10 @@ SerialReader::Leftovers SerialAcquisition::stop()
 
 void SerialAcquisition::deliver()
 {
-    for (const FrameBatch &batch : queue.takeAll()) {
+    for (const BatchQueue::Entry &entry : queue.takeAll()) {
         // Left over from a measurement that has stopped since.
-        if (batch.session != session || !running)
+        if (entry.session != session || !running)
             continue;
-        Q_EMIT framesArrived(batch.port, batch.frames, batch.arrival);
+        Q_EMIT batchArrived(entry.batch);
     }
 }

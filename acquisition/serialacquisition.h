@@ -1,10 +1,11 @@
 #pragma once
 
-#include "frames/arrivalspan.h"
 #include "acquisition/batchqueue.h"
-#include "frames/receivebuffer.h"
-#include "acquisition/serialreader.h"
 #include "acquisition/serialportconfig.h"
+#include "acquisition/serialreader.h"
+#include "common/workerthread.h"
+#include "frames/framebatch.h"
+#include "frames/receivebuffer.h"
 
 #include <QObject>
 #include <QString>
@@ -12,8 +13,7 @@
 #include <memory>
 #include <optional>
 
-class QThread;
-class SessionSource;
+class SessionIndex;
 class SessionWriter;
 
 // Reading the serial ports, as the GUI thread sees it. It owns the thread the ports are read
@@ -45,15 +45,18 @@ public:
     // `start` was given.
     SerialReader::Leftovers stop();
 
-    // The recording of the running or last measurement as its frames can be read back; null
-    // when it was not recorded.
-    std::shared_ptr<SessionSource> recording() const { return recorded; }
+    // The session file of the running or last measurement, and its blocks on the disk so far;
+    // empty and null when it was not recorded.
+    QString recordingPath() const { return recordedPath; }
+    std::shared_ptr<const SessionIndex> recordingIndex() const { return recordedIndex; }
+    // Whether the running measurement is being recorded now: its writer has not failed.
+    bool isRecording() const;
 
     bool isRunning() const { return running; }
 
 Q_SIGNALS:
-    // Frames of one read of port `port`, with the span in which their bytes arrived.
-    void framesArrived(int port, const QString &frames, const ArrivalSpan &arrival);
+    // The frames of one read of a port, read and stamped.
+    void batchArrived(const FrameBatch &batch);
     // A port of the running measurement went away; `discarded` characters of unfinished
     // input went with it. It is being reopened.
     void portLost(int number, const QString &portName, const QString &errorString, qint64 discarded);
@@ -66,12 +69,13 @@ private:
     // Hands over the batches of the running measurement that the reader has queued.
     void deliver();
 
-    QThread *thread = nullptr;
-    SerialReader *portReader = nullptr;
     BatchQueue queue;
+    WorkerThread thread{QStringLiteral("serial reader")};
+    SerialReader *portReader = nullptr;
     // The measurement that batches and port reports must belong to, to be passed on.
     quint64 session = 0;
     bool running = false;
     std::unique_ptr<SessionWriter> recorder;
-    std::shared_ptr<SessionSource> recorded;
+    QString recordedPath;
+    std::shared_ptr<const SessionIndex> recordedIndex;
 };

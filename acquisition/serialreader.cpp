@@ -101,14 +101,17 @@ void SerialReader::read(int number)
     if (bytes.isEmpty())
         return;
     slot.buffer->appendBytes(bytes);
-    QString frames = slot.buffer->takeFrames();
-    if (frames.isEmpty())
+    // Each frame is read here, once, as it is cut out: everything after takes the numbers.
+    FrameBatch batch = slot.buffer->takeBatch();
+    if (batch.readings.isEmpty())
         return;
+    batch.port = number;
+    batch.arrivals = span.spread(batch.readings);
     // Recorded here rather than where the batch is shown: a busy GUI thread holds up nothing
-    // that a crash could take.
+    // that a crash could take. The batch's text and readings are shared, not copied.
     if (recording)
-        recording->append(number, frames, span.spread(FrameParser::parseAll(frames)));
-    if (batches.push(FrameBatch{number, std::move(frames), span, session}))
+        recording->append(batch);
+    if (batches.push(session, std::move(batch)))
         wake->request();
 }
 

@@ -1,8 +1,8 @@
 #include "app/sessionrecovery.h"
 
-#include "frames/framelog.h"
+#include "rawview/framelog.h"
+#include "recording/sessionindex.h"
 #include "recording/sessionreader.h"
-#include "recording/sessionsource.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -14,24 +14,18 @@
 SessionRecovery::Outcome SessionRecovery::recoverInto(const QString &path, FrameLog &view1, FrameLog &view2)
 {
     Outcome outcome;
-    auto synced = std::make_shared<SyncedBatches>();
-    synced->setFinal();
-    auto source = std::make_shared<SessionSource>(path, synced);
-    view1.recordInto(source, 1);
-    view2.recordInto(source, 2);
-    std::array<qint64, 2> batches{};
+    // The views read the file's frames from the file itself: nothing is copied.
     SessionReader reader(path);
-    reader.read([&](const RecordedBatch &batch) {
-        if ((batch.port != 1 && batch.port != 2) || batch.text.isEmpty())
-            return true;
-        // Each batch is on the disk before the view takes it: it may let go of it at once.
-        synced->set(batch.port, ++batches[std::size_t(batch.port - 1)]);
-        (batch.port == 1 ? view1 : view2).appendRecordedBatch(batch.text);
-        outcome.frames += RecordedBatch::lineCount(batch.text);
-        return true;
-    });
-    view1.recordInto(nullptr, 0);
-    view2.recordInto(nullptr, 0);
+    std::optional<SessionIndex> found = reader.index();
+    if (found) {
+        auto index = std::make_shared<const SessionIndex>(std::move(*found));
+        view1.appendRecording(index, path, 1);
+        view2.appendRecording(index, path, 2);
+        for (const SessionIndex::Block &block : index->all())
+            outcome.frames += block.lines;
+    }
+    // What an index cannot tell: whether blocks in between are damaged. Checksums only.
+    reader.read();
     if (reader.status() != SessionReader::Status::Ok)
         outcome.error = reader.errorString().isEmpty() ? tr("The file is no recording this program can read.")
                                                        : reader.errorString();

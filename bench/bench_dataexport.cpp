@@ -2,8 +2,8 @@
 // and peak memory for logs of 250,000, 1 million and 4 million frames, or the counts given
 // on the command line.
 #include "bench/benchsupport.h"
-#include "frames/framecsv.h"
-#include "frames/framelog.h"
+#include "rawview/framecsv.h"
+#include "rawview/framelog.h"
 #include "frames/frameparser.h"
 
 #include <QElapsedTimer>

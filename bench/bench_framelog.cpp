@@ -1,6 +1,6 @@
 // Memory per stored frame and the cost of appending a batch, at 1,000 and at 10 million frames.
 #include "bench/benchsupport.h"
-#include "frames/framelog.h"
+#include "rawview/framelog.h"
 
 #include <QElapsedTimer>
 #include <QFile>

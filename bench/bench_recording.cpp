@@ -70,7 +70,7 @@ Run record(const QString &path, int ratePerPort, qint64 framesPerPort)
                                                : framesPerPort;
             for (SensorStream &stream : streams) {
                 while (stream.frameCount() < due) {
-                    const RecordedBatch batch = stream.nextAt(std::chrono::steady_clock::now());
+                    const FrameBatch batch = stream.nextAt(std::chrono::steady_clock::now());
                     QElapsedTimer one;
                     one.start();
                     writer->append(batch.port, batch.text, batch.arrivals);
@@ -101,8 +101,8 @@ Run record(const QString &path, int ratePerPort, qint64 framesPerPort)
 
     SessionReader reader(path);
     qint64 lines = 0;
-    run.readBack = reader.read([&lines](const RecordedBatch &batch) {
-        lines += RecordedBatch::lineCount(batch.text);
+    run.readBack = reader.read([&lines](const FrameBatch &batch) {
+        lines += FrameBatch::lineCount(batch.text);
         return true;
     }) == SessionReader::Status::Ok
                    && reader.endedCleanly() && reader.damage().empty() && lines == run.frames;

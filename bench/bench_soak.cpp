@@ -111,7 +111,7 @@ Recorded checkRecorded(const QString &folder)
         recorded.bytes += QFileInfo(path).size();
         ++recorded.files;
         SessionReader reader(path);
-        reader.read([&recorded](const RecordedBatch &batch) {
+        reader.read([&recorded](const FrameBatch &batch) {
             const int i = batch.port - 1;
             if (i < 0 || i > 1)
                 return true;

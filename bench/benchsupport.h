@@ -3,7 +3,7 @@
 // What the benchmarks share: CPU time of threads, resident memory and summaries of samples.
 // Where the system does not tell, a figure comes out as not a number or -1, never as a guess.
 
-#include "frames/framelog.h"
+#include "rawview/framelog.h"
 
 #include <QByteArray>
 #include <QDir>

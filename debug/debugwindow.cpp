@@ -2,7 +2,7 @@
 
 #include "mainwindow/appmenu.h"
 #include "common/appsettings.h"
-#include "frames/framelog.h"
+#include "rawview/framelog.h"
 #include "mainwindow/mainwindow.h"
 #include "frames/sensorstate.h"
 #include "stoppers/stopperswindow.h"

@@ -1,7 +1,6 @@
 #include "drops/droprecount.h"
 
-#include "frames/frameparser.h"
-#include "recording/recordedbatch.h"
+#include "frames/framebatch.h"
 
 #include <QDir>
 #include <QStringList>
@@ -26,16 +25,6 @@ Stamp startStamp(const SessionReader &reader)
 {
     return Stamp(std::chrono::duration_cast<Stamp::duration>(
         std::chrono::nanoseconds(reader.startedSteadyNs())));
-}
-
-// Whether every line of the batch is one whole frame, as the live path's batches are: the
-// reader marks any other line with -1.
-bool oneFramePerLine(const RecordedBatch &batch, qsizetype readings)
-{
-    return readings == qsizetype(batch.arrivals.size())
-           && batch.sensorTimesMs.size() == batch.arrivals.size()
-           && std::all_of(batch.sensorTimesMs.cbegin(), batch.sensorTimesMs.cend(),
-                          [](qint64 ms) { return ms >= 0; });
 }
 
 } // namespace
@@ -88,34 +77,16 @@ DropRecount::Result DropRecount::run(const QString &path) const
         lastArrival = lastArrival ? std::max(*lastArrival, arrival) : arrival;
     };
 
-    reader.read([&check](const RecordedBatch &batch) {
-        if (batch.port != 1 && batch.port != 2)
+    // The file gives the readings as the live path had them: nothing is read from text again.
+    reader.read(
+        [&check](const FrameBatch &batch) {
+            if (batch.port != 1 && batch.port != 2)
+                return true;
+            for (qsizetype i = 0; i < batch.readings.size(); ++i)
+                check(batch.port, batch.readings.at(i), batch.arrivals[std::size_t(i)]);
             return true;
-        const QStringView text(batch.text);
-        const QList<FrameParser::Reading> readings = FrameParser::parseAll(text);
-        if (oneFramePerLine(batch, readings.size())) {
-            for (qsizetype i = 0; i < readings.size(); ++i)
-                check(batch.port, readings.at(i), batch.arrivals[std::size_t(i)]);
-            return true;
-        }
-        // A line the writer kept as it came may hold no frame or several. No frame spans a
-        // line feed, so parsing line by line finds the frames parsing the whole batch finds,
-        // and tells whose stamp each one takes.
-        qsizetype start = 0;
-        for (const Stamp arrival : batch.arrivals) {
-            if (start > text.size())
-                break;
-            qsizetype end = text.indexOf(u'\n', start);
-            if (end < 0)
-                end = text.size();
-            const QList<FrameParser::Reading> lineReadings =
-                FrameParser::parseAll(text.sliced(start, end - start));
-            for (const FrameParser::Reading &reading : lineReadings)
-                check(batch.port, reading, arrival);
-            start = end + 1;
-        }
-        return true;
-    });
+        },
+        SessionReader::Content::Readings);
 
     result.status = reader.status();
     result.errorString = reader.errorString();

@@ -15,9 +15,8 @@
 // Counts the drops of a recorded session again, with a sensitivity of the caller's choice.
 //
 // Every frame of the session file is checked by a fresh DropDetector as the live path checks
-// it: the batch text parsed by FrameParser, each reading with its sensor time and the arrival
-// stamp recorded for its line, so that the sensor clocks place the drops where live detection
-// placed them. Same frames and sensitivity give the counts and intervals of live detection
+// it: each reading the file gives back, with its sensor time and its arrival stamp, so that the
+// sensor clocks place the drops where live detection placed them. Same frames and sensitivity give the counts and intervals of live detection
 // that started with the recording. A drop's wall time is the recording's start plus its
 // stamp's distance from the start's stamp. The file is read a block at a time, so a recording
 // of any length fits.

@@ -14,14 +14,21 @@ void ReceiveBuffer::appendBytes(QByteArrayView bytes)
 
 QString ReceiveBuffer::takeFrames()
 {
-    QString batch;
+    return takeBatch().text;
+}
+
+FrameBatch ReceiveBuffer::takeBatch()
+{
+    FrameBatch batch;
     qsizetype consumed = 0;
     const QChar *const text = pending.constData();
     for (qsizetype at = scanned; at < pending.size(); ++at) {
         if (const FrameScanner::Frame frame = scanner.step(text[at])) {
             consumed = at + 1;
-            batch += QStringView(text + consumed - frame.length, frame.length);
-            batch += QLatin1Char('\n');
+            const QStringView frameText(text + consumed - frame.length, frame.length);
+            batch.readings.append(FrameParser::read(frameText, frame));
+            batch.text += frameText;
+            batch.text += QLatin1Char('\n');
         }
     }
     // The scanner holds nothing across a frame's end, so it goes on from here as it is.

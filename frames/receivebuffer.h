@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frames/framebatch.h"
 #include "frames/framescanner.h"
 #include "frames/utf8decoder.h"
 
@@ -28,9 +29,12 @@ public:
 
     void appendBytes(QByteArrayView bytes);
 
-    // Cuts every complete frame out of the buffer and returns them as one batch, each
-    // frame followed by a line feed; everything before the last frame is dropped.
-    // Returns an empty string and keeps the buffer when there is no complete frame.
+    // Cuts every complete frame out of the buffer and returns them as one batch: their text,
+    // each frame followed by a line feed, and each frame read as it is cut. Everything before
+    // the last frame is dropped. Returns an empty batch (no port, no arrivals) and keeps the
+    // buffer when there is no complete frame.
+    FrameBatch takeBatch();
+    // The text of takeBatch().
     QString takeFrames();
 
     // The stream starts anew (its device was opened again). The text is kept; the bytes of

@@ -12,7 +12,7 @@
 // A device loss (the unfinished text is discarded) and a reopening (the decoder restarts)
 // may come between reads.
 #include "fuzz/fuzzcheck.h"
-#include "frames/framelog.h"
+#include "rawview/framelog.h"
 #include "frames/frameparser.h"
 #include "frames/receivebuffer.h"
 #include "frames/sensorstate.h"

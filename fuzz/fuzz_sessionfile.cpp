@@ -1,8 +1,9 @@
 // The session-file reader on whatever a disk may hand it. Three kinds of input, chosen by the
 // first byte:
 //  - a file as it is: the reader must not crash, and what it reports must hang together
-//    (lines, stamps and sensor times per batch agree, the frame count is the lines handed on,
-//    damage is in order, within the file, and only its last stretch can be a torn tail);
+//    (a stamp per reading, the frame count is the lines handed on, damage is in order, within
+//    the file, and only its last stretch can be a torn tail, an index found by reading the
+//    blocks names their readings);
 //  - a block payload before compression, wrapped into a block whose checksums hold: the
 //    decoder alone on arbitrary columns; whatever it accepts must come back the same through
 //    the encoder;
@@ -12,7 +13,9 @@
 #include "recording/blockcodec.h"
 #include "recording/blockheader.h"
 #include "recording/crc32c.h"
+#include "recording/sessionindex.h"
 #include "recording/sessionreader.h"
+#include "recording/zstdcontext.h"
 #include "tests/sessionfilebuilder.h"
 #include "tests/sessionreadback.h"
 
@@ -23,13 +26,27 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <zstd.h>
 
+#include <array>
 #include <cstdint>
 
 namespace {
 
-bool sameBatch(const RecordedBatch &a, const RecordedBatch &b)
+// One stamp per line of a batch read back: that of the line's first reading, or of the line
+// before for a line without one. Encoded with them, the batch reads back the same.
+std::vector<FrameBatch::Stamp> lineStamps(const FrameBatch &batch)
 {
-    return a.port == b.port && a.text == b.text && a.arrivals == b.arrivals;
+    std::vector<FrameBatch::Stamp> stamps;
+    std::size_t reading = 0;
+    FrameBatch::Stamp last{};
+    const QString body = batch.text.endsWith(u'\n') ? batch.text.chopped(1) : batch.text;
+    for (const QString &line : body.split(u'\n')) {
+        const auto found = std::size_t(FrameParser::parseAll(line).size());
+        if (found > 0)
+            last = batch.arrivals[reading];
+        reading += found;
+        stamps.push_back(last);
+    }
+    return stamps;
 }
 
 SessionReadBack readAll(const QByteArray &bytes)
@@ -37,12 +54,15 @@ SessionReadBack readAll(const QByteArray &bytes)
     const SessionReadBack outcome(bytes);
 
     qint64 lines = 0;
-    for (const RecordedBatch &batch : outcome.batches) {
-        const auto count = std::size_t(RecordedBatch::lineCount(batch.text));
+    std::array<qint64, 2> readings{};
+    for (const FrameBatch &batch : outcome.batches) {
+        const auto count = std::size_t(FrameBatch::lineCount(batch.text));
         require(count > 0, "a batch without lines");
-        require(batch.arrivals.size() == count && batch.sensorTimesMs.size() == count, "one stamp per line");
+        require(batch.arrivals.size() == std::size_t(batch.readings.size()), "one stamp per reading");
         require(batch.port >= 1 && batch.port <= 255, "a port");
         lines += qint64(count);
+        if (batch.port == 1 || batch.port == 2)
+            readings[std::size_t(batch.port - 1)] += batch.readings.size();
     }
     require(lines == outcome.frames, "the frame count is the lines handed on");
     qint64 after = SessionHeader::size;
@@ -64,6 +84,16 @@ SessionReadBack readAll(const QByteArray &bytes)
     SessionReader counter(&buffer);
     require(counter.read() == outcome.status, "the same status when counting");
     require(counter.frames() >= outcome.frames, "counting finds every sound block");
+
+    // Without an end, the index is found by reading the blocks: it names what they hold.
+    SessionReader indexer(&buffer);
+    const std::optional<SessionIndex> index = indexer.index();
+    require(index.has_value() == (outcome.status == SessionReader::Status::Ok), "an index of a readable file");
+    if (index && !outcome.ended) {
+        require(index->frames(1) == readings[0] && index->frames(2) == readings[1], "the index names the readings");
+        for (const SessionIndex::Block &block : index->all())
+            require(block.offset >= SessionHeader::size && block.offset < bytes.size(), "blocks within the file");
+    }
     return outcome;
 }
 
@@ -94,16 +124,16 @@ void payload(FuzzedDataProvider &input)
         return;
     require(outcome.frames == qint64(lines), "a decoded block has its lines");
     BlockCodec again;
-    for (const RecordedBatch &batch : outcome.batches)
-        again.add(batch.text, batch.arrivals);
-    const BlockCodec::Payload encoded = again.take();
-    const std::optional<std::vector<RecordedBatch>> decoded =
-        BlockCodec::decode(encoded.stored, encoded.rawSize, encoded.lines, port);
+    for (const FrameBatch &batch : outcome.batches)
+        again.addText(batch.text, lineStamps(batch));
+    ZstdCompressor compressor(1);
+    ZstdDecompressor decompressor;
+    const BlockCodec::Payload encoded = again.take(compressor);
+    const std::optional<std::vector<FrameBatch>> decoded =
+        BlockCodec::decode(encoded.stored, encoded.rawSize, encoded.lines, port, decompressor);
     require(decoded && decoded->size() == outcome.batches.size(), "what was read encodes again");
-    for (std::size_t i = 0; i < decoded->size(); ++i) {
-        require(sameBatch((*decoded)[i], outcome.batches[i]), "and comes back the same");
-        require((*decoded)[i].sensorTimesMs == outcome.batches[i].sensorTimesMs, "with the same sensor times");
-    }
+    for (std::size_t i = 0; i < decoded->size(); ++i)
+        require(sameBatch((*decoded)[i], outcome.batches[i]), "and comes back the same, readings and stamps");
 }
 
 void damagedFile(FuzzedDataProvider &input)
@@ -112,16 +142,16 @@ void damagedFile(FuzzedDataProvider &input)
     SessionFileBuilder file;
     const int blocks = input.ConsumeIntegralInRange<int>(1, 4);
     for (int b = 0; b < blocks; ++b) {
-        std::vector<RecordedBatch> batches;
+        std::vector<FrameBatch> batches;
         const int port = input.ConsumeIntegralInRange<int>(1, 2);
         const int count = input.ConsumeIntegralInRange<int>(1, 4);
         for (int i = 0; i < count; ++i) {
-            RecordedBatch batch;
+            FrameBatch batch;
             batch.port = port;
             const int length = input.ConsumeIntegralInRange<int>(1, 40);
             for (int c = 0; c < length; ++c)
                 batch.text += QLatin1Char(alphabet[input.ConsumeIntegralInRange<std::size_t>(0, sizeof alphabet - 2)]);
-            for (qsizetype line = 0; line < RecordedBatch::lineCount(batch.text); ++line)
+            for (qsizetype line = 0; line < FrameBatch::lineCount(batch.text); ++line)
                 batch.arrivals.emplace_back(std::chrono::nanoseconds(input.ConsumeIntegral<qint64>()));
             batches.push_back(batch);
         }
@@ -141,8 +171,8 @@ void damagedFile(FuzzedDataProvider &input)
 
     const SessionReadBack outcome = readAll(bytes);
     std::size_t next = 0;
-    for (const RecordedBatch &batch : outcome.batches) {
-        while (next < file.batches.size() && !sameBatch(file.batches[next], batch))
+    for (const FrameBatch &batch : outcome.batches) {
+        while (next < file.batches.size() && !sameBatch(asReadBack(file.batches[next]), batch))
             ++next;
         require(next < file.batches.size(), "every batch read was written, in order");
         ++next;

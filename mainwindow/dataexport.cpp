@@ -1,7 +1,7 @@
 #include "mainwindow/dataexport.h"
 
-#include "frames/framecsv.h"
-#include "frames/framelog.h"
+#include "rawview/framecsv.h"
+#include "rawview/framelog.h"
 
 #include "widgets/csvsaveflow.h"
 

@@ -14,7 +14,7 @@
 #include "acquisition/serialacquisition.h"
 #include "portsettings/portsettings.h"
 #include "widgets/readoutdisplay.h"
-#include "recording/sessionsource.h"
+#include "recording/sessionindex.h"
 #include "stoppers/stopperswindow.h"
 
 #include <QCheckBox>
@@ -55,16 +55,7 @@ MainWindow::MainWindow(QWidget *parent)
     // that often would take most of the GUI thread.
     panelRefresh = new PacedCall(panelRefreshInterval, [this] { refreshPanels(); }, this);
     acquisition = new SerialAcquisition(this);
-    connect(acquisition, &SerialAcquisition::framesArrived, this,
-            [this](int port, const QString &frames, const ArrivalSpan &arrival) {
-                if (port == 1) {
-                    rawView1.appendRecordedBatch(frames);
-                    parseSensor1(frames, arrival);
-                } else {
-                    rawView2.appendRecordedBatch(frames);
-                    parseSensor2(frames, arrival);
-                }
-            });
+    connect(acquisition, &SerialAcquisition::batchArrived, this, &MainWindow::takeBatch);
 
     centralArea = new QWidget(this);
     setCentralWidget(centralArea);
@@ -243,26 +234,33 @@ void MainWindow::applyAccessibleNames()
 
 void MainWindow::extractFrames(ReceiveBuffer &buffer, FrameLog &rawView, Parser parser)
 {
-    const QString batch = buffer.takeFrames();
-    if (batch.isEmpty())
+    const FrameBatch batch = buffer.takeBatch();
+    if (batch.readings.isEmpty())
         return;
-    rawView.appendBatch(batch);
-    (this->*parser)(batch, std::nullopt);
+    rawView.appendBatch(batch.text);
+    // The frames were read as they were cut out; the parser's sensor takes the readings.
+    takeReadings(parser == &MainWindow::parseSensor2 ? 2 : 1, batch.readings, {});
 }
 
-void MainWindow::parseSensor1(const QString &text, std::optional<ArrivalSpan> arrival)
+void MainWindow::parseSensor1(const QString &text)
 {
-    parseSensor(1, text, arrival);
+    takeReadings(1, FrameParser::parseAll(text), {});
 }
 
-void MainWindow::parseSensor2(const QString &text, std::optional<ArrivalSpan> arrival)
+void MainWindow::parseSensor2(const QString &text)
 {
-    parseSensor(2, text, arrival);
+    takeReadings(2, FrameParser::parseAll(text), {});
 }
 
-void MainWindow::parseSensor(int sensor, const QString &text, std::optional<ArrivalSpan> arrival)
+void MainWindow::takeBatch(const FrameBatch &batch)
 {
-    const QList<FrameParser::Reading> readings = FrameParser::parseAll(text);
+    (batch.port == 1 ? rawView1 : rawView2).appendRecordedBatch(batch);
+    takeReadings(batch.port, batch.readings, batch.arrivals);
+}
+
+void MainWindow::takeReadings(int sensor, const QList<FrameParser::Reading> &readings,
+                              const std::vector<FrameBatch::Stamp> &arrivals)
+{
     if (readings.isEmpty())
         return;
     // The panel, the latest reading and so the graph show the first frame of the batch.
@@ -274,12 +272,11 @@ void MainWindow::parseSensor(int sensor, const QString &text, std::optional<Arri
         return;
     // Drop detection sees them all: a drop between two frames of one batch is a drop. Each is
     // placed by its sensor time where the sensor's clock holds, else by its arrival.
-    const std::vector<ArrivalSpan::Stamp> arrivals = arrival ? arrival->spread(readings)
-                                                             : std::vector<ArrivalSpan::Stamp>();
+    const bool stamped = std::size_t(readings.size()) == arrivals.size();
     for (qsizetype i = 0; i < readings.size(); ++i) {
         const FrameParser::Reading &reading = readings.at(i);
-        std::optional<ArrivalSpan::Stamp> at;
-        if (arrival)
+        std::optional<FrameBatch::Stamp> at;
+        if (stamped)
             at = arrivals[std::size_t(i)];
         sensor == 1 ? stoppersWindow->checkDrop1(reading.distanceMm, reading.timeMs, at)
                     : stoppersWindow->checkDrop2(reading.distanceMm, reading.timeMs, at);
@@ -448,10 +445,11 @@ bool MainWindow::startReading()
                             : std::nullopt,
                        AppSettings::recordMeasurements());
     // The raw views let go of what the recording holds on the disk.
-    rawView1.recordInto(acquisition->recording(), 1);
-    rawView2.recordInto(dual ? acquisition->recording() : nullptr, 2);
-    if (stoppersWindow && acquisition->recording())
-        stoppersWindow->setRecordingPath(acquisition->recording()->path());
+    const std::shared_ptr<const SessionIndex> recorded = acquisition->recordingIndex();
+    rawView1.recordInto(recorded, acquisition->recordingPath(), 1);
+    rawView2.recordInto(dual ? recorded : nullptr, acquisition->recordingPath(), 2);
+    if (stoppersWindow && recorded)
+        stoppersWindow->setRecordingPath(acquisition->recordingPath());
     return true;
 }
 
@@ -462,8 +460,8 @@ void MainWindow::stopReading()
         buffer1 = std::move(*leftovers.port1);
     if (leftovers.port2)
         buffer2 = std::move(*leftovers.port2);
-    rawView1.recordInto(nullptr, 0);
-    rawView2.recordInto(nullptr, 0);
+    rawView1.recordInto(nullptr, QString(), 0);
+    rawView2.recordInto(nullptr, QString(), 0);
     if (stoppersWindow)
         stoppersWindow->setRecordingPath(QString());
     serialPort1 = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frames/arrivalspan.h"
-#include "frames/framelog.h"
+#include "frames/framebatch.h"
+#include "rawview/framelog.h"
 #include "frames/receivebuffer.h"
 #include "frames/sensorstate.h"
 #include "acquisition/serialportconfig.h"
@@ -44,18 +44,16 @@ public:
     bool switchLanguage(const QString &code);
     void retranslateUi();
 
-    // A batch of frames, or a single simulated frame: updates the sensor from its first frame
-    // and hands every frame, in order, to drop detection with its sensor time and when it
-    // arrived within `arrival` (the span of the read that brought the batch) or, without it,
-    // at the moment of the call. Drop detection places it by the sensor time where that
-    // sensor's clock holds.
-    void parseSensor1(const QString &text, std::optional<ArrivalSpan> arrival = std::nullopt);
-    void parseSensor2(const QString &text, std::optional<ArrivalSpan> arrival = std::nullopt);
+    // Text with frames, such as a single simulated frame, arriving now: updates the sensor
+    // from its first frame and hands every frame, in order, to drop detection with its sensor
+    // time. Drop detection places it by the sensor time where that sensor's clock holds.
+    void parseSensor1(const QString &text);
+    void parseSensor2(const QString &text);
 
-    using Parser = void (MainWindow::*)(const QString &, std::optional<ArrivalSpan>);
+    using Parser = void (MainWindow::*)(const QString &);
     // Cuts the complete frames out of `buffer`, records them in `rawView` and hands the batch
-    // to `parser`. The serial ports do the cutting on their reader thread, which holds their
-    // buffers while a measurement runs; this is for text received on the GUI thread.
+    // to the sensor of `parser`. The serial ports do the cutting on their reader thread, which
+    // holds their buffers while a measurement runs; this is for text received on the GUI thread.
     void extractFrames(ReceiveBuffer &buffer, FrameLog &rawView, Parser parser);
 
     // Start/Stop: opens port 1 (and port 2 in dual-port mode) or closes them. The toggle
@@ -95,7 +93,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void parseSensor(int sensor, const QString &text, std::optional<ArrivalSpan> arrival);
+    // A batch of the serial ports: into its raw view, the panel and drop detection.
+    void takeBatch(const FrameBatch &batch);
+    // Updates the sensor from the first reading and hands every reading, in order, to drop
+    // detection with when it arrived (now, without `arrivals`).
+    void takeReadings(int sensor, const QList<FrameParser::Reading> &readings,
+                      const std::vector<FrameBatch::Stamp> &arrivals);
     void refreshPanels();
     QGroupBox *createSensorPanel(const QString &title, QLineEdit *&distanceEdit,
                                  QLineEdit *&timeEdit, QLabel *&timeLabel);

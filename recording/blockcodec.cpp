@@ -1,13 +1,14 @@
 #include "recording/blockcodec.h"
 
+#include "frames/framescanner.h"
 #include "recording/blockheader.h"
 #include "recording/crc32c.h"
 #include "recording/varint.h"
+#include "recording/zstdcontext.h"
 
 #include <QtEndian>
 
-#include <zstd.h>
-
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <limits>
@@ -16,62 +17,16 @@ namespace {
 
 constexpr std::uint64_t nsPerMs = 1'000'000;
 
-struct FrameNumbers
-{
-    std::uint64_t distanceZeros = 0;
-    std::uint64_t distance = 0;
-    std::uint64_t timeZeros = 0;
-    std::uint64_t time = 0;
-};
-
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-// A run of digits as leading zeros and value; false when it is empty, has too many zeros or
-// does not fit 64 bits. The last digit never counts as a leading zero ("00" is one zero, 0).
-bool readRun(QStringView digits, std::uint64_t &leadingZeros, std::uint64_t &value)
-{
-    if (digits.isEmpty())
-        return false;
-    qsizetype zeros = 0;
-    while (zeros + 1 < digits.size() && digits[zeros] == u'0')
-        ++zeros;
-    if (zeros > BlockCodec::maxLeadingZeros)
-        return false;
-    value = 0;
-    for (qsizetype i = zeros; i < digits.size(); ++i) {
-        if (!isDigit(digits[i]))
-            return false;
-        const auto digit = std::uint64_t(digits[i].unicode() - u'0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
-            return false;
-        value = value * 10 + digit;
-    }
-    leadingZeros = std::uint64_t(zeros);
-    return true;
-}
-
-bool readFrame(QStringView line, FrameNumbers &frame)
-{
-    if (line.size() < 6 || !line.startsWith(u"YY") || !line.endsWith(u'E'))
-        return false;
-    const qsizetype t = line.indexOf(u'T', 2);
-    return t > 2 && readRun(line.sliced(2, t - 2), frame.distanceZeros, frame.distance)
-           && readRun(line.sliced(t + 1, line.size() - t - 2), frame.timeZeros, frame.time);
-}
-
-std::uint64_t nanoseconds(RecordedBatch::Stamp stamp)
+std::uint64_t nanoseconds(FrameBatch::Stamp stamp)
 {
     using std::chrono::duration_cast;
     return std::uint64_t(duration_cast<std::chrono::nanoseconds>(stamp.time_since_epoch()).count());
 }
 
-RecordedBatch::Stamp stampOf(std::uint64_t ns)
+FrameBatch::Stamp stampOf(std::uint64_t ns)
 {
     const std::chrono::nanoseconds since(static_cast<std::chrono::nanoseconds::rep>(ns));
-    return RecordedBatch::Stamp(std::chrono::duration_cast<RecordedBatch::Stamp::duration>(since));
+    return FrameBatch::Stamp(std::chrono::duration_cast<FrameBatch::Stamp::duration>(since));
 }
 
 void appendSection(QByteArray &out, const QByteArray &section)
@@ -80,15 +35,120 @@ void appendSection(QByteArray &out, const QByteArray &section)
     out.append(section);
 }
 
+// The reading of a line that is exactly one frame, if it is.
+std::optional<FrameParser::Reading> wholeFrame(QStringView line)
+{
+    FrameScanner scanner;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        if (const FrameScanner::Frame frame = scanner.step(line[at])) {
+            if (frame.length == line.size())
+                return FrameParser::read(line, frame);
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+qint64 signed63(std::uint64_t value)
+{
+    return value <= std::uint64_t(std::numeric_limits<qint64>::max()) ? qint64(value) : -1;
+}
+
+qint32 signed31(std::uint64_t value)
+{
+    return value <= std::uint64_t(std::numeric_limits<qint32>::max()) ? qint32(value) : 0;
+}
+
+qsizetype digitCount(std::uint64_t value)
+{
+    qsizetype digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// Characters of a frame kept as numbers.
+qsizetype frameLength(std::uint64_t distanceZeros, std::uint64_t distance, std::uint64_t timeZeros,
+                      std::uint64_t time)
+{
+    return 4 + qsizetype(distanceZeros) + qsizetype(timeZeros) + digitCount(distance) + digitCount(time);
+}
+
+// Appends `count` zeros and then the decimal digits of `value`.
+void appendNumber(QString &text, std::uint64_t zeroCount, std::uint64_t value)
+{
+    std::array<char16_t, 20> digits{};
+    std::size_t n = 0;
+    do {
+        digits[digits.size() - 1 - n++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (zeroCount > 0)
+        text.append(QString(qsizetype(zeroCount), u'0'));
+    text.append(QStringView(digits.data() + digits.size() - n, qsizetype(n)));
+}
+
 } // namespace
 
-void BlockCodec::add(QStringView text, const std::vector<Stamp> &arrivals)
+void BlockCodec::noteReading(const FrameParser::Reading &reading, Stamp arrival)
 {
-    const qsizetype lineCount = RecordedBatch::lineCount(text);
+    if (summary.frames == 0) {
+        summary.firstArrival = arrival;
+        summary.firstSensorMs = reading.sensorTimeMs;
+        summary.minDistanceMm = reading.distanceMm;
+        summary.maxDistanceMm = reading.distanceMm;
+    }
+    ++summary.frames;
+    summary.lastArrival = arrival;
+    summary.lastSensorMs = reading.sensorTimeMs;
+    summary.minDistanceMm = std::min(summary.minDistanceMm, reading.distanceMm);
+    summary.maxDistanceMm = std::max(summary.maxDistanceMm, reading.distanceMm);
+}
+
+void BlockCodec::add(const FrameBatch &batch)
+{
+    const qsizetype count = batch.readings.size();
+    if (count == 0)
+        return;
+    ++batchCount;
+    ++summary.batches;
+    textTotal += batch.text.size();
+    summary.textLength += batch.text.size();
+    Varint::append(batches, std::uint64_t(count) * 2);
+    // Only a frame that the numbers cannot give back is looked for in the text.
+    const QStringView text(batch.text);
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const FrameParser::Reading &reading = batch.readings.at(i);
+        const Stamp arrival = std::size_t(i) < batch.arrivals.size() ? batch.arrivals[std::size_t(i)]
+                                                                     : batch.arrivals.empty() ? Stamp() : batch.arrivals.back();
+        if (reading.exact()) {
+            addFrame(reading, arrival);
+            lineStart += frameLength(reading.distanceZeros, std::uint64_t(reading.distance), reading.timeZeros,
+                                     std::uint64_t(reading.sensorTimeMs));
+        } else {
+            qsizetype end = text.indexOf(u'\n', lineStart);
+            if (end < 0)
+                end = text.size();
+            addLiteral(text.sliced(lineStart, end - lineStart), arrival);
+            lineStart = end;
+        }
+        ++lineStart;
+        noteReading(reading, arrival);
+    }
+}
+
+void BlockCodec::addText(QStringView text, const std::vector<Stamp> &arrivals)
+{
+    const qsizetype lineCount = FrameBatch::lineCount(text);
     if (lineCount == 0)
         return;
     ++batchCount;
+    ++summary.batches;
     textTotal += text.size();
+    summary.textLength += text.size();
     Varint::append(batches, std::uint64_t(lineCount) * 2 + (text.endsWith(u'\n') ? 0 : 1));
     Stamp arrival{};
     qsizetype start = 0;
@@ -98,40 +158,59 @@ void BlockCodec::add(QStringView text, const std::vector<Stamp> &arrivals)
             end = text.size();
         if (std::size_t(i) < arrivals.size())
             arrival = arrivals[std::size_t(i)];
-        addLine(text.sliced(start, end - start), arrival);
+        const QStringView line = text.sliced(start, end - start);
+        const std::optional<FrameParser::Reading> frame = wholeFrame(line);
+        if (frame && frame->exact()) {
+            addFrame(*frame, arrival);
+            noteReading(*frame, arrival);
+        } else {
+            addLiteral(line, arrival);
+            for (const FrameParser::Reading &reading : FrameParser::parseAll(line))
+                noteReading(reading, arrival);
+        }
         start = end + 1;
     }
 }
 
-void BlockCodec::addLine(QStringView line, Stamp arrival)
+void BlockCodec::addFrame(const FrameParser::Reading &reading, Stamp arrival)
 {
     ++lineTotal;
-    FrameNumbers frame;
-    const bool isFrame = readFrame(line, frame);
-    std::uint64_t expectedStep = 0;
-    if (isFrame) {
-        shapes.append('\0');
-        Varint::append(zeros, frame.distanceZeros);
-        Varint::append(zeros, frame.timeZeros);
-        Varint::append(distances, Varint::zigzag(frame.distance - lastDistance));
-        Varint::append(times, Varint::zigzag(frame.time - lastTime));
-        if (lastWasFrame)
-            expectedStep = (frame.time - lastTime) * nsPerMs;
-        lastDistance = frame.distance;
-        lastTime = frame.time;
-    } else {
-        shapes.append('\1');
-        Varint::append(literals, std::uint64_t(line.size()));
-        for (const QChar c : line) {
-            std::array<char, 2> unit{};
-            qToLittleEndian<quint16>(c.unicode(), unit.data());
-            literals.append(unit.data(), 2);
-        }
+    shapes.append('\0');
+    Varint::append(zeros, reading.distanceZeros);
+    Varint::append(zeros, reading.timeZeros);
+    const auto distance = std::uint64_t(reading.distance);
+    const auto time = std::uint64_t(reading.sensorTimeMs);
+    Varint::append(distances, Varint::zigzag(distance - lastDistance));
+    Varint::append(times, Varint::zigzag(time - lastTime));
+    const std::uint64_t expectedStep = lastWasFrame ? (time - lastTime) * nsPerMs : 0;
+    lastDistance = distance;
+    lastTime = time;
+    addArrival(arrival, expectedStep);
+    lastWasFrame = true;
+}
+
+void BlockCodec::addLiteral(QStringView line, Stamp arrival)
+{
+    ++lineTotal;
+    shapes.append('\1');
+    Varint::append(literals, std::uint64_t(line.size()));
+    for (const QChar c : line) {
+        std::array<char, 2> unit{};
+        qToLittleEndian<quint16>(c.unicode(), unit.data());
+        literals.append(unit.data(), 2);
     }
+    addArrival(arrival, 0);
+    lastWasFrame = false;
+}
+
+void BlockCodec::addArrival(Stamp arrival, std::uint64_t expectedStep)
+{
+    if (lineTotal == 1)
+        firstLineArrival = arrival;
+    lastLineArrival = arrival;
     const std::uint64_t ns = nanoseconds(arrival);
     Varint::append(arrivalSteps, Varint::zigzag(ns - lastArrival - expectedStep));
     lastArrival = ns;
-    lastWasFrame = isFrame;
 }
 
 qsizetype BlockCodec::rawSize() const
@@ -152,7 +231,7 @@ QByteArray BlockCodec::Payload::block(int port, quint32 sequence) const
     return header.encode() + stored;
 }
 
-BlockCodec::Payload BlockCodec::take()
+BlockCodec::Payload BlockCodec::take(ZstdCompressor &compressor)
 {
     QByteArray raw;
     raw.reserve(rawSize() + 10);
@@ -163,29 +242,30 @@ BlockCodec::Payload BlockCodec::take()
     Payload payload;
     payload.rawSize = quint32(raw.size());
     payload.lines = lineTotal;
-    payload.stored.resize(qsizetype(ZSTD_compressBound(std::size_t(raw.size()))));
-    const std::size_t stored = ZSTD_compress(payload.stored.data(), std::size_t(payload.stored.size()),
-                                             raw.constData(), std::size_t(raw.size()), compressionLevel);
-    if (ZSTD_isError(stored))
-        payload.stored.clear();
-    else
-        payload.stored.truncate(qsizetype(stored));
+    payload.summary = summary;
+    payload.summary.lines = lineTotal;
+    if (summary.frames == 0) {
+        payload.summary.firstArrival = firstLineArrival;
+        payload.summary.lastArrival = lastLineArrival;
+    }
+    payload.stored = compressor.compress(raw);
     *this = BlockCodec();
     return payload;
 }
 
-std::optional<std::vector<RecordedBatch>> BlockCodec::decode(const QByteArray &stored, quint32 rawSize,
-                                                            quint32 lines, int port)
+std::optional<std::vector<FrameBatch>> BlockCodec::decode(const QByteArray &stored, quint32 rawSize, quint32 lines,
+                                                          int port, ZstdDecompressor &decompressor, Content content)
 {
-    // The size is checked before anything that large is allocated.
-    if (ZSTD_getFrameContentSize(stored.constData(), std::size_t(stored.size())) != rawSize)
+    QByteArray raw;
+    if (!decompressor.decompress(stored, rawSize, raw))
         return std::nullopt;
-    QByteArray raw(qsizetype(rawSize), '\0');
-    const std::size_t size = ZSTD_decompress(raw.data(), std::size_t(raw.size()), stored.constData(),
-                                             std::size_t(stored.size()));
-    if (ZSTD_isError(size) || size != rawSize)
-        return std::nullopt;
+    return decodeRaw(raw, lines, port, content);
+}
 
+std::optional<std::vector<FrameBatch>> BlockCodec::decodeRaw(const QByteArray &raw, quint32 lines, int port,
+                                                             Content content, SessionIndex::Block *summary)
+{
+    const auto rawSize = std::uint64_t(raw.size());
     Varint::Cursor whole(raw.constData(), raw.size());
     const std::uint64_t batchTotal = whole.next();
     std::array<Varint::Cursor, 7> sections{Varint::Cursor(nullptr, 0), Varint::Cursor(nullptr, 0),
@@ -202,7 +282,8 @@ std::optional<std::vector<RecordedBatch>> BlockCodec::decode(const QByteArray &s
         return std::nullopt;
     auto &[batchSection, shapes, zeros, distances, times, arrivalSteps, literals] = sections;
 
-    std::vector<RecordedBatch> batches;
+    const bool withText = content == Content::All;
+    std::vector<FrameBatch> batches;
     batches.reserve(std::size_t(batchTotal));
     std::uint64_t linesSeen = 0;
     qsizetype textSize = 0;
@@ -210,22 +291,25 @@ std::optional<std::vector<RecordedBatch>> BlockCodec::decode(const QByteArray &s
     std::uint64_t lastTime = 0;
     std::uint64_t lastArrival = 0;
     bool lastWasFrame = false;
+    FrameBatch::Stamp firstLine;
+    QString literal;
     for (std::uint64_t b = 0; b < batchTotal; ++b) {
         const std::uint64_t code = batchSection.next();
         const std::uint64_t lineCount = code >> 1;
         if (!batchSection.ok() || lineCount == 0 || lineCount > lines - linesSeen)
             return std::nullopt;
         linesSeen += lineCount;
-        RecordedBatch batch;
+        FrameBatch batch;
         batch.port = port;
         batch.arrivals.reserve(std::size_t(lineCount));
-        batch.sensorTimesMs.reserve(std::size_t(lineCount));
+        batch.readings.reserve(qsizetype(lineCount));
         for (std::uint64_t i = 0; i < lineCount; ++i) {
             const char *shape = shapes.take(1);
             if (!shape || (*shape != '\0' && *shape != '\1'))
                 return std::nullopt;
             const bool isFrame = *shape == '\0';
             std::uint64_t expectedStep = 0;
+            qsizetype lineLength = 0;
             if (isFrame) {
                 const std::uint64_t distanceZeros = zeros.next();
                 const std::uint64_t timeZeros = zeros.next();
@@ -233,43 +317,61 @@ std::optional<std::vector<RecordedBatch>> BlockCodec::decode(const QByteArray &s
                 const std::uint64_t time = lastTime + Varint::unzigzag(times.next());
                 if (distanceZeros > std::uint64_t(maxLeadingZeros) || timeZeros > std::uint64_t(maxLeadingZeros))
                     return std::nullopt;
-                batch.text += QLatin1String("YY");
-                batch.text += QString(qsizetype(distanceZeros), u'0');
-                batch.text += QString::number(distance);
-                batch.text += u'T';
-                batch.text += QString(qsizetype(timeZeros), u'0');
-                batch.text += QString::number(time);
-                batch.text += u'E';
                 if (lastWasFrame)
                     expectedStep = (time - lastTime) * nsPerMs;
-                batch.sensorTimesMs.push_back(time <= std::uint64_t(std::numeric_limits<qint64>::max())
-                                                  ? qint64(time)
-                                                  : -1);
                 lastDistance = distance;
                 lastTime = time;
+                FrameParser::Reading reading;
+                reading.distance = signed63(distance);
+                reading.sensorTimeMs = signed63(time);
+                reading.distanceMm = signed31(distance);
+                reading.timeMs = signed31(time);
+                reading.distanceZeros = quint8(distanceZeros);
+                reading.timeZeros = quint8(timeZeros);
+                if (withText) {
+                    batch.text += QLatin1String("YY");
+                    appendNumber(batch.text, distanceZeros, distance);
+                    batch.text += u'T';
+                    appendNumber(batch.text, timeZeros, time);
+                    batch.text += u'E';
+                }
+                lineLength = frameLength(distanceZeros, distance, timeZeros, time);
+                lastArrival += Varint::unzigzag(arrivalSteps.next()) + expectedStep;
+                batch.readings.append(reading);
+                batch.arrivals.push_back(stampOf(lastArrival));
             } else {
                 const std::uint64_t units = literals.next();
-                const char *bytes = literals.take(units > rawSize ? std::uint64_t(rawSize) + 1 : units * 2);
+                const char *bytes = literals.take(units > rawSize ? rawSize + 1 : units * 2);
                 if (!bytes)
                     return std::nullopt;
+                literal.resize(qsizetype(units));
                 for (std::uint64_t u = 0; u < units; ++u) {
                     const QChar c(qFromLittleEndian<quint16>(bytes + 2 * u));
                     // A line feed inside a line would split it on the way back.
                     if (c == u'\n')
                         return std::nullopt;
-                    batch.text += c;
+                    literal[qsizetype(u)] = c;
                 }
-                batch.sensorTimesMs.push_back(-1);
+                lastArrival += Varint::unzigzag(arrivalSteps.next());
+                // A line kept as it came may hold no frame or several; each takes the line's stamp.
+                for (const FrameParser::Reading &reading : FrameParser::parseAll(literal)) {
+                    batch.readings.append(reading);
+                    batch.arrivals.push_back(stampOf(lastArrival));
+                }
+                if (withText)
+                    batch.text += literal;
+                lineLength = qsizetype(units);
             }
-            lastArrival += Varint::unzigzag(arrivalSteps.next()) + expectedStep;
-            batch.arrivals.push_back(stampOf(lastArrival));
             lastWasFrame = isFrame;
-            if (i + 1 < lineCount || (code & 1u) == 0)
+            if (linesSeen == lineCount && i == 0)
+                firstLine = stampOf(lastArrival);
+            const bool lineFeed = i + 1 < lineCount || (code & 1u) == 0;
+            if (withText && lineFeed)
                 batch.text += u'\n';
-            if (textSize + batch.text.size() > maxTextSize)
+            textSize += lineLength + (lineFeed ? 1 : 0);
+            if (textSize > maxTextSize)
                 return std::nullopt;
         }
-        textSize += batch.text.size();
         batches.push_back(std::move(batch));
     }
     for (const Varint::Cursor &section : sections) {
@@ -278,5 +380,34 @@ std::optional<std::vector<RecordedBatch>> BlockCodec::decode(const QByteArray &s
     }
     if (linesSeen != lines)
         return std::nullopt;
+    if (summary) {
+        SessionIndex::Block found;
+        found.port = port;
+        found.lines = lines;
+        found.batches = quint32(batches.size());
+        // Each batch's text, but for its last line feed where it has none.
+        found.textLength = textSize;
+        for (const FrameBatch &batch : batches) {
+            if (batch.readings.isEmpty())
+                continue;
+            if (found.frames == 0) {
+                found.firstArrival = batch.arrivals.front();
+                found.firstSensorMs = batch.readings.constFirst().sensorTimeMs;
+                found.minDistanceMm = found.maxDistanceMm = batch.readings.constFirst().distanceMm;
+            }
+            found.frames += quint32(batch.readings.size());
+            found.lastArrival = batch.arrivals.back();
+            found.lastSensorMs = batch.readings.constLast().sensorTimeMs;
+            for (const FrameParser::Reading &reading : batch.readings) {
+                found.minDistanceMm = std::min(found.minDistanceMm, reading.distanceMm);
+                found.maxDistanceMm = std::max(found.maxDistanceMm, reading.distanceMm);
+            }
+        }
+        if (found.frames == 0) {
+            found.firstArrival = firstLine;
+            found.lastArrival = stampOf(lastArrival);
+        }
+        *summary = found;
+    }
     return batches;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "recording/recordedbatch.h"
+#include "frames/framebatch.h"
+#include "recording/sessionindex.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,6 +11,9 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+class ZstdCompressor;
+class ZstdDecompressor;
 
 // The payload of a frames block: the batches of one port, stored column by column so that
 // the compressor sees alike values side by side.
@@ -34,21 +38,28 @@
 //              clock nanoseconds, minus the sensor time step when both lines are frames
 //   literals   per line kept as it is: its length in UTF-16 units, then the units
 // The whole is one zstd frame. Each block stands alone: nothing refers to an earlier block.
+//
+// Frames are coded from the numbers their batch was read into, so a frame is read once on its
+// way to the disk, and decoded back into numbers without reading text again.
 class BlockCodec
 {
 public:
-    using Stamp = RecordedBatch::Stamp;
+    using Stamp = FrameBatch::Stamp;
 
     static constexpr int maxLeadingZeros = 255;
+    // zstd's level for the blocks: see README, "Session files", for bytes per frame against the
+    // writer's time at other levels.
+    static constexpr int compressionLevel = 19;
     // A block whose text would be longer is damage: leading zeros could otherwise blow a small
     // payload up beyond any memory. Writers keep far below it (see SessionWriter).
     static constexpr qsizetype maxTextSize = 64 * 1024 * 1024;
-    // zstd's level: the recording is small, so a slow, thorough level costs little.
-    static constexpr int compressionLevel = 19;
 
-    // Adds a batch. `arrivals` holds one stamp per line; lines beyond it repeat its last stamp
+    // Adds a batch as the serial reader makes them: each frame of its readings on a line of its
+    // own, followed by a line feed, one arrival per reading.
+    void add(const FrameBatch &batch);
+    // Adds any text. `arrivals` holds one stamp per line; lines beyond it repeat its last stamp
     // (or the start of the steady clock when it is empty), stamps beyond the lines are ignored.
-    void add(QStringView text, const std::vector<Stamp> &arrivals);
+    void addText(QStringView text, const std::vector<Stamp> &arrivals);
 
     bool isEmpty() const { return batchCount == 0; }
     quint32 lines() const { return lineTotal; }
@@ -62,21 +73,39 @@ public:
         QByteArray stored;
         quint32 rawSize = 0;
         quint32 lines = 0;
+        // What the block holds, for the file's index (all but where it lies).
+        SessionIndex::Block summary;
 
         // The block as it goes into the file: its header, then the stored bytes.
         QByteArray block(int port, quint32 sequence) const;
     };
     // The compressed payload of the batches added so far; the codec starts afresh. An empty
     // `stored` means that zstd failed.
-    Payload take();
+    Payload take(ZstdCompressor &compressor);
 
-    // The batches of a stored payload, given the sizes and line count its block header names;
-    // nothing when the payload does not decode to exactly that.
-    static std::optional<std::vector<RecordedBatch>> decode(const QByteArray &stored, quint32 rawSize,
-                                                            quint32 lines, int port);
+    // What a decoded batch is to hold.
+    enum class Content {
+        // Its text and its readings.
+        All,
+        // Its readings and arrivals only: the text stays empty.
+        Readings,
+    };
+    // The batches of a block's decompressed payload, given the line count its header names;
+    // nothing when the payload does not decode to exactly that. With `summary`, what the block
+    // holds goes there too (all but where it lies).
+    static std::optional<std::vector<FrameBatch>> decodeRaw(const QByteArray &raw, quint32 lines, int port,
+                                                            Content content = Content::All,
+                                                            SessionIndex::Block *summary = nullptr);
+    // The same from the payload as stored, given the sizes its header names.
+    static std::optional<std::vector<FrameBatch>> decode(const QByteArray &stored, quint32 rawSize, quint32 lines,
+                                                         int port, ZstdDecompressor &decompressor,
+                                                         Content content = Content::All);
 
 private:
-    void addLine(QStringView line, Stamp arrival);
+    void addFrame(const FrameParser::Reading &reading, Stamp arrival);
+    void addLiteral(QStringView line, Stamp arrival);
+    void addArrival(Stamp arrival, std::uint64_t expectedStep);
+    void noteReading(const FrameParser::Reading &reading, Stamp arrival);
 
     std::uint64_t batchCount = 0;
     quint32 lineTotal = 0;
@@ -92,4 +121,7 @@ private:
     std::uint64_t lastTime = 0;
     std::uint64_t lastArrival = 0;
     bool lastWasFrame = false;
+    SessionIndex::Block summary;
+    Stamp firstLineArrival;
+    Stamp lastLineArrival;
 };

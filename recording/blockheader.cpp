@@ -29,7 +29,7 @@ std::optional<BlockHeader> BlockHeader::decode(const char *data)
         return std::nullopt;
     BlockHeader header;
     const auto kind = static_cast<quint8>(data[4]);
-    if (kind != quint8(Kind::Frames) && kind != quint8(Kind::End))
+    if (kind != quint8(Kind::Frames) && kind != quint8(Kind::End) && kind != quint8(Kind::Index))
         return std::nullopt;
     header.kind = Kind(kind);
     header.port = static_cast<quint8>(data[5]);
@@ -44,12 +44,13 @@ std::optional<BlockHeader> BlockHeader::decode(const char *data)
     return header;
 }
 
-BlockHeader BlockHeader::end(quint32 sequence, quint32 totalFrames)
+BlockHeader BlockHeader::end(quint32 sequence, quint32 totalFrames, quint32 indexSize)
 {
     BlockHeader header;
     header.kind = Kind::End;
     header.sequence = sequence;
     header.frames = totalFrames;
+    header.rawSize = indexSize;
     header.payloadCrc = Crc32c::compute(nullptr, 0);
     return header;
 }

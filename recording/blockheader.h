@@ -8,12 +8,14 @@
 
 // The fixed start of every block after the session header (little-endian):
 //   0  sync, 4 bytes "TVBK": where a reader looks for the next block past damage
-//   4  kind, 8 bits: 1 frames of one port, 2 end of the recording
-//   5  port, 8 bits (0 for an end block)
+//   4  kind, 8 bits: 1 frames of one port, 2 end of the recording, 3 the file's index
+//   5  port, 8 bits (0 for an end or index block)
 //   6  zero, 16 bits
 //   8  sequence number of the block in its file, 32 bits, from 0
-//  12  frames: lines in a frames block; in an end block, all lines of the file
-//  16  size of the payload once decompressed, 32 bits
+//  12  frames: lines in a frames block; in an end block, all lines of the file; in an index
+//      block, the blocks it describes
+//  16  size of the payload once decompressed, 32 bits; in an end block (which has no
+//      payload), the size of the index block right before it, header included, or 0
 //  20  size of the payload as stored, 32 bits; it follows the header
 //  24  CRC-32C of the stored payload
 //  28  CRC-32C of bytes 0 to 27
@@ -25,7 +27,7 @@ struct BlockHeader
     static constexpr quint32 maxRawSize = 16 * 1024 * 1024;
     static constexpr quint32 maxStoredSize = maxRawSize + 1024 * 1024;
 
-    enum class Kind : quint8 { Frames = 1, End = 2 };
+    enum class Kind : quint8 { Frames = 1, End = 2, Index = 3 };
 
     Kind kind = Kind::Frames;
     quint8 port = 0;
@@ -38,6 +40,6 @@ struct BlockHeader
     QByteArray encode() const;
     // The header in `size` bytes at `data`, if its sync, checksum, kind and sizes are sound.
     static std::optional<BlockHeader> decode(const char *data);
-    // An end block: no payload.
-    static BlockHeader end(quint32 sequence, quint32 totalFrames);
+    // An end block: no payload; `indexSize` is that of the index block before it, if any.
+    static BlockHeader end(quint32 sequence, quint32 totalFrames, quint32 indexSize = 0);
 };

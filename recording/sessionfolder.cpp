@@ -1,9 +1,12 @@
 #include "recording/sessionfolder.h"
 
+#include "recording/blockcodec.h"
 #include "recording/blockheader.h"
 #include "recording/sessionheader.h"
 #include "recording/sessionreader.h"
+#include "recording/sessionindex.h"
 #include "recording/sessionwriter.h"
+#include "recording/zstdcontext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,7 +108,9 @@ std::vector<SessionFolder::Unfinished> SessionFolder::unfinished() const
 QString SessionFolder::markEnded(const QString &path)
 {
     SessionReader reader(path);
-    if (reader.read() != SessionReader::Status::Ok)
+    // Reading every block finds the index and where the sound part ends.
+    const std::optional<SessionIndex> index = reader.index();
+    if (!index)
         return reader.errorString();
     if (reader.endedCleanly() && reader.damage().empty())
         return QString();
@@ -115,8 +120,12 @@ QString SessionFolder::markEnded(const QString &path)
         return file.errorString();
     }
     if (!reader.endedCleanly()) {
-        const QByteArray end =
-            BlockHeader::end(reader.nextSequence(), quint32(reader.frames())).encode();
+        // A file of the first version gets an end of its own kind; a later one its index too.
+        ZstdCompressor compressor(BlockCodec::compressionLevel);
+        const QByteArray end = reader.version() < 2
+                                   ? BlockHeader::end(reader.nextSequence(), quint32(reader.frames())).encode()
+                                   : index->endOfFile(reader.startedSteadyNs(), reader.nextSequence(),
+                                                      quint32(reader.frames()), compressor);
         if (file.write(end) != end.size() || !file.flush())
             return file.errorString();
     }

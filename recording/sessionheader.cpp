@@ -29,7 +29,7 @@ SessionHeader::Check SessionHeader::decode(const QByteArray &bytes)
     const char *in = bytes.constData();
     version = qFromLittleEndian<quint16>(in + 8);
     // A later version may lay out the rest differently: nothing else is read.
-    if (version != currentVersion)
+    if (version < oldestVersion || version > currentVersion)
         return Check::OtherVersion;
     if (bytes.size() < size)
         return Check::Torn;

@@ -18,7 +18,9 @@
 struct SessionHeader
 {
     static constexpr std::array<char, 8> magic{'\x89', 'T', 'V', 'L', '\r', '\n', '\x1A', '\n'};
-    static constexpr quint16 currentVersion = 1;
+    // Version 2 adds the index block; version 1 files are read as they are.
+    static constexpr quint16 currentVersion = 2;
+    static constexpr quint16 oldestVersion = 1;
     static constexpr qsizetype size = 36;
 
     enum class Check {
@@ -26,7 +28,7 @@ struct SessionHeader
         Torn,         // shorter than a header, but what is there is its beginning
         NotASession,  // no magic
         OtherVersion, // the magic, but a version this program does not read
-        Corrupt,      // version 1 with a wrong checksum
+        Corrupt,      // a version this program reads, with a wrong checksum
     };
 
     quint16 version = currentVersion;

@@ -1,8 +1,8 @@
 #include "recording/sessionreader.h"
 
-#include "recording/blockcodec.h"
 #include "recording/blockheader.h"
 #include "recording/crc32c.h"
+#include "recording/zstdcontext.h"
 
 #include <QTimeZone>
 
@@ -11,13 +11,17 @@
 SessionReader::SessionReader(const QString &path)
     : file(std::make_unique<QFile>(path))
     , device(file.get())
+    , decompressor(std::make_unique<ZstdDecompressor>())
 {
 }
 
 SessionReader::SessionReader(QIODevice *source)
     : device(source)
+    , decompressor(std::make_unique<ZstdDecompressor>())
 {
 }
+
+SessionReader::~SessionReader() = default;
 
 QDateTime SessionReader::startedAt() const
 {
@@ -49,30 +53,23 @@ qint64 SessionReader::nextSync(qint64 from)
     return total;
 }
 
-SessionReader::Status SessionReader::read(const Visit &visit)
+SessionReader::Status SessionReader::open()
 {
+    if (headerRead)
+        return state;
     header = SessionHeader();
     error.clear();
-    frameTotal = 0;
-    ended = false;
-    damaged.clear();
-    lastSoundEnd = 0;
-    sequenceAfter = 0;
-
-    if (file) {
-        file->close();
-        if (!file->open(QIODevice::ReadOnly)) {
-            error = file->errorString();
-            return state = Status::CannotOpen;
-        }
+    if (file && !file->isOpen() && !file->open(QIODevice::ReadOnly)) {
+        error = file->errorString();
+        return state = Status::CannotOpen;
     }
-    const qint64 total = device->size();
+    headerRead = true;
     const QByteArray head = readAt(0, SessionHeader::size);
-    if (total == 0)
+    if (device->size() == 0)
         return state = Status::Empty;
     switch (header.decode(head)) {
     case SessionHeader::Check::Valid:
-        break;
+        return state = Status::Ok;
     case SessionHeader::Check::Torn:
         return state = Status::TornHeader;
     case SessionHeader::Check::NotASession:
@@ -82,11 +79,26 @@ SessionReader::Status SessionReader::read(const Visit &visit)
     case SessionHeader::Check::Corrupt:
         return state = Status::CorruptHeader;
     }
-    state = Status::Ok;
+    return state;
+}
 
+SessionReader::Status SessionReader::scan(const Found &found, bool decode, Content content)
+{
+    frameTotal = 0;
+    ended = false;
+    damaged.clear();
+    lastSoundEnd = 0;
+    sequenceAfter = 0;
+    // Read afresh: the file may have grown since.
+    headerRead = false;
+    if (open() != Status::Ok)
+        return state;
+
+    const qint64 total = device->size();
     qint64 at = SessionHeader::size;
     lastSoundEnd = at;
     qint64 damageStart = -1;
+    QByteArray raw;
     while (at < total) {
         const QByteArray blockStart = readAt(at, BlockHeader::size);
         const std::optional<BlockHeader> block = blockStart.size() == BlockHeader::size
@@ -103,11 +115,14 @@ SessionReader::Status SessionReader::read(const Visit &visit)
         const QByteArray stored = readAt(at + BlockHeader::size, block->storedSize);
         bool sound = stored.size() == qsizetype(block->storedSize)
                      && Crc32c::compute(stored.constData(), std::size_t(stored.size())) == block->payloadCrc;
-        std::optional<std::vector<RecordedBatch>> batches;
+        std::optional<std::vector<FrameBatch>> batches;
+        SessionIndex::Block where;
         if (sound && block->kind == BlockHeader::Kind::Frames) {
             sound = block->port != 0;
-            if (sound && visit) {
-                batches = BlockCodec::decode(stored, block->rawSize, block->frames, block->port);
+            if (sound && decode) {
+                sound = decompressor->decompress(stored, block->rawSize, raw);
+                if (sound)
+                    batches = BlockCodec::decodeRaw(raw, block->frames, block->port, content, &where);
                 sound = batches.has_value();
             }
         }
@@ -121,28 +136,42 @@ SessionReader::Status SessionReader::read(const Visit &visit)
         if (damageStart >= 0)
             damaged.push_back({Damage::Kind::CorruptBlock, damageStart, at - damageStart});
         damageStart = -1;
-        at = next;
         lastSoundEnd = next;
         sequenceAfter = block->sequence + 1;
         ended = block->kind == BlockHeader::Kind::End;
-        if (block->kind == BlockHeader::Kind::Frames)
+        if (block->kind == BlockHeader::Kind::Frames) {
             frameTotal += block->frames;
-        if (batches) {
-            for (const RecordedBatch &batch : *batches) {
-                if (!visit(batch))
+            if (batches) {
+                where.offset = at;
+                where.port = block->port;
+                if (!found(where, *batches))
                     return state;
             }
         }
+        at = next;
     }
     if (damageStart >= 0)
         damaged.push_back({Damage::Kind::TornTail, damageStart, total - damageStart});
     return state;
 }
 
+SessionReader::Status SessionReader::read(const Visit &visit, Content content)
+{
+    return scan(
+        [&visit](const SessionIndex::Block &, const std::vector<FrameBatch> &batches) {
+            for (const FrameBatch &batch : batches) {
+                if (!visit(batch))
+                    return false;
+            }
+            return true;
+        },
+        bool(visit), content);
+}
+
 QString SessionReader::rawText(int port)
 {
     QString text;
-    read([&text, port](const RecordedBatch &batch) {
+    read([&text, port](const FrameBatch &batch) {
         if (batch.port == port && !batch.text.isEmpty()) {
             if (!text.isEmpty())
                 text += u'\n';
@@ -151,4 +180,87 @@ QString SessionReader::rawText(int port)
         return true;
     });
     return text;
+}
+
+std::optional<SessionIndex> SessionReader::storedIndex()
+{
+    // The end block comes last, and names the size of the index block before it.
+    const qint64 total = device->size();
+    if (header.version < 2 || total < SessionHeader::size + 2 * BlockHeader::size)
+        return std::nullopt;
+    const QByteArray last = readAt(total - BlockHeader::size, BlockHeader::size);
+    const std::optional<BlockHeader> end =
+        last.size() == BlockHeader::size ? BlockHeader::decode(last.constData()) : std::nullopt;
+    if (!end || end->kind != BlockHeader::Kind::End || end->rawSize < BlockHeader::size
+        || qint64(end->rawSize) > total - SessionHeader::size - BlockHeader::size)
+        return std::nullopt;
+    const qint64 at = total - BlockHeader::size - end->rawSize;
+    const QByteArray start = readAt(at, BlockHeader::size);
+    const std::optional<BlockHeader> block =
+        start.size() == BlockHeader::size ? BlockHeader::decode(start.constData()) : std::nullopt;
+    if (!block || block->kind != BlockHeader::Kind::Index
+        || qint64(block->storedSize) != qint64(end->rawSize) - BlockHeader::size)
+        return std::nullopt;
+    const QByteArray stored = readAt(at + BlockHeader::size, block->storedSize);
+    QByteArray raw;
+    if (stored.size() != qsizetype(block->storedSize)
+        || Crc32c::compute(stored.constData(), std::size_t(stored.size())) != block->payloadCrc
+        || !decompressor->decompress(stored, block->rawSize, raw))
+        return std::nullopt;
+    std::optional<SessionIndex> index = SessionIndex::decode(raw, block->frames, header.startedSteadyNs);
+    if (!index)
+        return std::nullopt;
+    // The blocks it names lie before it.
+    for (const SessionIndex::Block &entry : index->all()) {
+        if (entry.offset < SessionHeader::size || entry.offset > at - BlockHeader::size)
+            return std::nullopt;
+    }
+    frameTotal = end->frames;
+    ended = true;
+    damaged.clear();
+    lastSoundEnd = total;
+    sequenceAfter = end->sequence + 1;
+    index->setFinal();
+    return index;
+}
+
+std::optional<SessionIndex> SessionReader::index()
+{
+    headerRead = false;
+    if (open() != Status::Ok)
+        return std::nullopt;
+    if (std::optional<SessionIndex> stored = storedIndex())
+        return stored;
+    SessionIndex built;
+    scan(
+        [&built](const SessionIndex::Block &where, const std::vector<FrameBatch> &) {
+            // Only ports 1 and 2 feed sensors; a block of any other port is kept out of sight.
+            if (where.port == 1 || where.port == 2)
+                built.add(where);
+            return true;
+        },
+        true, Content::Readings);
+    if (state != Status::Ok)
+        return std::nullopt;
+    if (ended)
+        built.setFinal();
+    return built;
+}
+
+std::optional<std::vector<FrameBatch>> SessionReader::readBlock(const SessionIndex::Block &where, Content content)
+{
+    if (open() != Status::Ok)
+        return std::nullopt;
+    const QByteArray start = readAt(where.offset, BlockHeader::size);
+    const std::optional<BlockHeader> block =
+        start.size() == BlockHeader::size ? BlockHeader::decode(start.constData()) : std::nullopt;
+    if (!block || block->kind != BlockHeader::Kind::Frames || block->port != where.port)
+        return std::nullopt;
+    const QByteArray stored = readAt(where.offset + BlockHeader::size, block->storedSize);
+    QByteArray raw;
+    if (stored.size() != qsizetype(block->storedSize)
+        || Crc32c::compute(stored.constData(), std::size_t(stored.size())) != block->payloadCrc
+        || !decompressor->decompress(stored, block->rawSize, raw))
+        return std::nullopt;
+    return BlockCodec::decodeRaw(raw, block->frames, block->port, content);
 }

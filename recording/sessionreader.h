@@ -1,7 +1,9 @@
 #pragma once
 
-#include "recording/recordedbatch.h"
+#include "frames/framebatch.h"
+#include "recording/blockcodec.h"
 #include "recording/sessionheader.h"
+#include "recording/sessionindex.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,9 +13,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-// Reads a session file back, block by block, holding one block at a time.
+class ZstdDecompressor;
+
+// Reads a session file back: from its start block by block, or a block at a time through the
+// file's index. It holds one block at a time and one zstd context for all of them.
 //
 // Only whole blocks whose checksums hold and whose payload decodes are handed on. A damaged
 // stretch is skipped up to the next sound block and reported: as a corrupt block when a sound
@@ -40,22 +46,37 @@ public:
         qint64 size = 0;
     };
 
-    using Visit = std::function<bool(const RecordedBatch &batch)>;
+    using Content = BlockCodec::Content;
+    using Visit = std::function<bool(const FrameBatch &batch)>;
 
     explicit SessionReader(const QString &path);
     // Reads from a device opened for reading, which must outlive the reader.
     explicit SessionReader(QIODevice *source);
+    ~SessionReader();
+    SessionReader(const SessionReader &) = delete;
+    SessionReader &operator=(const SessionReader &) = delete;
 
     // Goes through the whole file from its start, calling `visit` with every batch of every
     // sound block in order until it returns false. Without `visit`, blocks are checked by
     // their checksums only and not decompressed: a quick count.
-    Status read(const Visit &visit = {});
+    Status read(const Visit &visit = {}, Content content = Content::All);
 
     // The raw-view text of a port: its batches joined by one line feed, as a frame log holds
     // them. Reads the whole file.
     QString rawText(int port);
 
-    // What the last read() found.
+    // Opens the file, if it is not open yet, and reads its header; the file stays open, so that
+    // it can still be read once it is removed. Ok when the file can be read block by block.
+    Status open();
+    // Where the blocks of the file are: from its index block when it ended with one, else found
+    // by reading every block (as read() does, with what it reports). Nothing when the file
+    // cannot be read.
+    std::optional<SessionIndex> index();
+    // The batches of one frames block that the index names; nothing when it is damaged.
+    std::optional<std::vector<FrameBatch>> readBlock(const SessionIndex::Block &block,
+                                                     Content content = Content::All);
+
+    // What the last read(), open() or index() found.
     Status status() const { return state; }
     QString errorString() const { return error; }
     quint16 version() const { return header.version; }
@@ -72,11 +93,17 @@ public:
     quint32 nextSequence() const { return sequenceAfter; }
 
 private:
+    // A sound frames block as the scan finds it.
+    using Found = std::function<bool(const SessionIndex::Block &where, const std::vector<FrameBatch> &batches)>;
+    Status scan(const Found &found, bool decode, Content content);
+    std::optional<SessionIndex> storedIndex();
     QByteArray readAt(qint64 offset, qint64 size);
     qint64 nextSync(qint64 from);
 
     std::unique_ptr<QFile> file;
     QIODevice *device = nullptr;
+    std::unique_ptr<ZstdDecompressor> decompressor;
+    bool headerRead = false;
     Status state = Status::Ok;
     QString error;
     SessionHeader header;

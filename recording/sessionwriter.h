@@ -1,7 +1,8 @@
 #pragma once
 
-#include "recording/recordedbatch.h"
-#include "recording/syncedbatches.h"
+#include "common/workerthread.h"
+#include "frames/framebatch.h"
+#include "recording/sessionindex.h"
 
 #include <QObject>
 #include <QString>
@@ -9,24 +10,18 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
-
-class QFile;
-class QLockFile;
-class BlockCodec;
 
 // Records the batches of a measurement to a session file on a thread of its own.
 //
-// append() only queues the batch (its text is shared, not copied); the thread compresses
-// the queued batches into blocks, one port per block, and every `syncInterval` writes them and
-// makes the system put them on the disk, so a crash loses at most the last interval. Blocks of
-// different ports are written one after the other: within a port the order is kept, between
-// ports the arrival stamps tell.
+// append() only queues the batch (its text and readings are shared, not copied); every
+// `syncInterval` the thread codes the queued batches into blocks, one port per block, writes
+// them and makes the system put them on the disk, so a crash loses at most the last interval.
+// Blocks of different ports are written one after the other: within a port the order is kept,
+// between ports the arrival stamps tell. Each block goes into the file's index once it is on
+// the disk; at the end the index is written too.
 //
 // While it writes, the writer holds a lock file next to the session file (lockPath()): the
 // file is in use, not left by a crash. A failure (the folder cannot be written, the disk is
@@ -38,7 +33,7 @@ class SessionWriter : public QObject
     Q_OBJECT
 
 public:
-    using Stamp = RecordedBatch::Stamp;
+    using Stamp = FrameBatch::Stamp;
 
     static constexpr std::chrono::milliseconds syncInterval{500};
     // A block is written early once its columns or its text reach these sizes, far below what
@@ -58,19 +53,23 @@ public:
     // Starts the thread, which makes the file: connect to failed() before, it may come at once.
     // Batches appended before are kept.
     void start();
-    // Queues a batch of port 1 or 2 with one arrival stamp per line (see RecordedBatch).
-    // Returns false, and keeps nothing, once the recording has ended or failed.
+    // Queues a batch of port 1 or 2 as the serial reader makes them (one frame per line, one
+    // arrival per reading). From any thread. Returns false, and keeps nothing, once the
+    // recording has ended or failed.
+    bool append(const FrameBatch &batch);
+    // Queues any text of port 1 or 2, with one arrival stamp per line.
     bool append(int port, const QString &text, std::vector<Stamp> arrivals);
-    // Ends the recording: what is queued is written, then the end mark; finished() follows.
-    // Returns at once.
+    // Ends the recording: what is queued is written, then the index and the end mark;
+    // finished() follows. Returns at once.
     void finish();
 
-    bool isRecording() const { return recording.load(); }
+    bool isRecording() const { return state->recording.load(); }
     // Lines that are on the disk.
-    qint64 syncedFrames() const { return synced.load(); }
-    // Batches of ports 1 and 2 that are on the disk; it outlives the writer.
-    std::shared_ptr<const SyncedBatches> syncedBatches() const { return batchesOnDisk; }
-    QString path() const { return sessionPath; }
+    qint64 syncedFrames() const { return state->synced.load(); }
+    // The blocks that are on the disk; it outlives the writer, and is final once nothing more
+    // will be added (the recording ended or failed).
+    std::shared_ptr<const SessionIndex> index() const { return state->index; }
+    QString path() const { return state->path; }
 
     static QString lockPath(const QString &sessionPath);
 
@@ -80,36 +79,33 @@ Q_SIGNALS:
     void finished();
 
 private:
-    struct Pending
+    class Worker;
+    // What the caller's threads and the writer's thread share.
+    struct Shared
     {
-        int port = 0;
-        QString text;
-        std::vector<Stamp> arrivals;
+        struct Pending
+        {
+            FrameBatch batch;
+            // Set for text of any shape, whose stamps are one per line.
+            bool anyText = false;
+        };
+
+        QString path;
+        std::mutex mutex;
+        std::vector<Pending> queue;
+        qsizetype queuedText = 0;
+        bool finishRequested = false;
+        bool abandoned = false;
+        std::atomic<bool> recording{true};
+        std::atomic<bool> failureReported{false};
+        std::atomic<qint64> synced{0};
+        std::shared_ptr<SessionIndex> index = std::make_shared<SessionIndex>();
     };
 
-    void run();
-    bool open(QFile &file, QLockFile &lock);
-    bool writeBlock(QFile &file, BlockCodec &codec, int port);
-    bool writeAll(QFile &file, const QByteArray &bytes);
-    bool syncToDisk(QFile &file);
-    bool stillThere(QFile &file);
+    bool enqueue(Shared::Pending pending);
     void fail(const QString &reason);
 
-    const QString sessionPath;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::vector<Pending> queue;
-    qsizetype queuedText = 0;
-    bool finishRequested = false;
-    bool abandoned = false;
-    std::atomic<bool> recording{true};
-    std::atomic<bool> failureReported{false};
-    std::atomic<qint64> synced{0};
-    quint32 sequence = 0;
-    quint32 written = 0;
-    // Per port: batches given to its codec, and those of them in written blocks.
-    std::map<int, qint64> batchesCoded;
-    std::map<int, qint64> batchesWritten;
-    const std::shared_ptr<SyncedBatches> batchesOnDisk = std::make_shared<SyncedBatches>();
-    std::thread thread;
+    std::shared_ptr<Shared> state;
+    WorkerThread thread;
+    Worker *worker = nullptr;
 };

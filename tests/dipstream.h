@@ -9,7 +9,7 @@
 
 #include "frames/arrivalspan.h"
 #include "frames/frameparser.h"
-#include "recording/recordedbatch.h"
+#include "frames/framebatch.h"
 
 #include <QList>
 #include <QRandomGenerator>
@@ -23,10 +23,10 @@
 
 struct DipStream
 {
-    using Stamp = RecordedBatch::Stamp;
+    using Stamp = FrameBatch::Stamp;
 
     // Both ports' reads, each by when it was handed over.
-    std::vector<RecordedBatch> reads;
+    std::vector<FrameBatch> reads;
     // Per sensor, the depth of each dip in order.
     std::array<QList<qint32>, 2> dips;
     qint64 frames = 0;
@@ -43,15 +43,14 @@ struct DipStream
         // The sensors' clocks are unrelated to each other and to ours.
         const std::array<qint64, 2> firstSensorMs{40'000, 913'000};
         const std::array<qint64, 2> firstSentMs{40, 43};
-        std::array<std::vector<RecordedBatch>, 2> ports;
+        std::array<std::vector<FrameBatch>, 2> ports;
         for (std::size_t s = 0; s < 2; ++s) {
             const qint64 count = length.count() / 5;
             Stamp previousRead = start;
             for (qint64 frame = 0; frame < count;) {
                 const qint64 take = std::min<qint64>(count - frame, 1 + random.bounded(8));
-                RecordedBatch read;
+                FrameBatch read;
                 read.port = int(s) + 1;
-                QList<FrameParser::Reading> readings;
                 for (qint64 i = 0; i < take; ++i, ++frame) {
                     qint32 distance = 800 + qint32(random.bounded(5)) - 2;
                     if (frame % 100 == 60) {
@@ -61,24 +60,24 @@ struct DipStream
                     }
                     const qint64 sensorMs = firstSensorMs[s] + 5 * frame;
                     read.text += QStringLiteral("YY%1T%2E\n").arg(distance).arg(sensorMs);
-                    readings.append({distance, qint32(sensorMs)});
                 }
+                read.readings = FrameParser::parseAll(read.text);
                 const qint64 lastSentMs = firstSentMs[s] + 5 * (frame - 1);
                 const qint64 lateMs = random.bounded(20) == 0 ? 60 : 1 + random.bounded(25);
                 const Stamp readAt =
                     std::max(previousRead, start + std::chrono::milliseconds(lastSentMs + lateMs));
                 const ArrivalSpan span{std::max(previousRead, readAt - std::chrono::milliseconds(20)), readAt};
-                read.arrivals = span.spread(readings);
+                read.arrivals = span.spread(read.readings);
                 previousRead = readAt;
                 frames += take;
                 ports[s].push_back(read);
             }
         }
         std::merge(ports[0].cbegin(), ports[0].cend(), ports[1].cbegin(), ports[1].cend(),
-                   std::back_inserter(reads), [](const RecordedBatch &a, const RecordedBatch &b) {
+                   std::back_inserter(reads), [](const FrameBatch &a, const FrameBatch &b) {
                        return a.arrivals.back() < b.arrivals.back();
                    });
-        for (const RecordedBatch &read : reads)
+        for (const FrameBatch &read : reads)
             lastArrival = std::max(lastArrival, read.arrivals.back());
     }
 

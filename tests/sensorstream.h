@@ -7,7 +7,7 @@
 
 #include "frames/arrivalspan.h"
 #include "frames/frameparser.h"
-#include "recording/recordedbatch.h"
+#include "frames/framebatch.h"
 
 #include <QList>
 #include <QRandomGenerator>
@@ -18,7 +18,7 @@
 class SensorStream
 {
 public:
-    using Stamp = RecordedBatch::Stamp;
+    using Stamp = FrameBatch::Stamp;
 
     explicit SensorStream(int streamPort = 1, quint32 seed = 1)
         : random(seed)
@@ -27,7 +27,7 @@ public:
     }
 
     // The next read, stamped as if it came about 0 to 3 ms after its last frame was sent.
-    RecordedBatch next()
+    FrameBatch next()
     {
         const int count = nextCount();
         const auto sent = std::chrono::milliseconds(time + 5 * (count - 1));
@@ -36,27 +36,27 @@ public:
     }
 
     // The next read, arrived at `readAt` (a process that records in real time).
-    RecordedBatch nextAt(Stamp readAt) { return make(nextCount(), readAt); }
+    FrameBatch nextAt(Stamp readAt) { return make(nextCount(), readAt); }
 
     qint64 frameCount() const { return frames; }
 
 private:
     int nextCount() { return 1 + int(random.bounded(8)); }
 
-    RecordedBatch make(int count, Stamp readAt)
+    FrameBatch make(int count, Stamp readAt)
     {
-        RecordedBatch batch;
+        FrameBatch batch;
         batch.port = port;
-        QList<FrameParser::Reading> readings;
         for (int i = 0; i < count; ++i, ++frames) {
             distance = qBound(780, distance + int(random.bounded(5)) - 2, 820);
             const int shown = frames % 100 == 99 ? distance - 150 : distance;
             batch.text += QStringLiteral("YY%1T%2E\n").arg(shown, 4, 10, QLatin1Char('0')).arg(time);
-            readings.append({shown, qint32(time)});
             time += 5;
         }
+        // As the serial reader makes them: each frame read, each reading stamped.
+        batch.readings = FrameParser::parseAll(batch.text);
         const ArrivalSpan span{std::max(previousRead, readAt - std::chrono::milliseconds(20)), readAt};
-        batch.arrivals = span.spread(readings);
+        batch.arrivals = span.spread(batch.readings);
         previousRead = readAt;
         return batch;
     }

@@ -4,8 +4,9 @@
 
 #include "recording/blockcodec.h"
 #include "recording/blockheader.h"
-#include "recording/recordedbatch.h"
+#include "frames/framebatch.h"
 #include "recording/sessionheader.h"
+#include "recording/zstdcontext.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,7 +19,7 @@ struct SessionFileBuilder
     QByteArray bytes;
     // Where each block begins, and where the file ends after it.
     QList<qsizetype> blockStarts;
-    std::vector<RecordedBatch> batches;
+    std::vector<FrameBatch> batches;
     quint32 frames = 0;
 
     explicit SessionFileBuilder(qint64 startedMsUtc = 1'700'000'000'000, quint16 version = SessionHeader::currentVersion)
@@ -34,14 +35,15 @@ struct SessionFileBuilder
     }
 
     // One frames block of the batches, all of one port.
-    void addBlock(const std::vector<RecordedBatch> &block)
+    void addBlock(const std::vector<FrameBatch> &block)
     {
         BlockCodec codec;
-        for (const RecordedBatch &batch : block) {
-            codec.add(batch.text, batch.arrivals);
+        for (const FrameBatch &batch : block) {
+            codec.addText(batch.text, batch.arrivals);
             batches.push_back(batch);
         }
-        const BlockCodec::Payload payload = codec.take();
+        ZstdCompressor compressor(BlockCodec::compressionLevel);
+        const BlockCodec::Payload payload = codec.take(compressor);
         frames += payload.lines;
         blockStarts << bytes.size();
         bytes += payload.block(block.front().port, quint32(blockStarts.size() - 1));

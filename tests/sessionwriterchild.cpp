@@ -58,7 +58,7 @@ int main(int argc, char **argv)
         });
         writer.start();
         SensorStream stream;
-        const RecordedBatch batch = stream.next();
+        const FrameBatch batch = stream.next();
         writer.append(batch.port, batch.text, batch.arrivals);
         writer.finish();
         return app.exec();
@@ -69,7 +69,7 @@ int main(int argc, char **argv)
     auto next = std::chrono::steady_clock::now();
     for (;;) {
         for (SensorStream &stream : streams) {
-            const RecordedBatch batch = stream.nextAt(std::chrono::steady_clock::now());
+            const FrameBatch batch = stream.nextAt(std::chrono::steady_clock::now());
             if (!writer.append(batch.port, batch.text, batch.arrivals))
                 return 1;
             say(QStringLiteral("%1 %2 %3")

@@ -11,16 +11,15 @@ FrameBatch batch(int port, int number)
 {
     FrameBatch b;
     b.port = port;
-    b.frames = QStringLiteral("YY%1T%1E\n").arg(number);
-    b.session = 7;
+    b.text = QStringLiteral("YY%1T%1E\n").arg(number);
     return b;
 }
 
-QStringList framesOf(const std::vector<FrameBatch> &batches)
+QStringList framesOf(const std::vector<BatchQueue::Entry> &entries)
 {
     QStringList frames;
-    for (const FrameBatch &b : batches)
-        frames << b.frames;
+    for (const BatchQueue::Entry &entry : entries)
+        frames << entry.batch.text;
     return frames;
 }
 
@@ -41,19 +40,19 @@ void TestBatchQueue::oneWakeUpPerTake()
 {
     BatchQueue queue;
     QVERIFY(queue.takeAll().empty());
-    QVERIFY(queue.push(batch(1, 1)));
-    QVERIFY(!queue.push(batch(2, 2)));
-    QVERIFY(!queue.push(batch(1, 3)));
-    const std::vector<FrameBatch> taken = queue.takeAll();
+    QVERIFY(queue.push(7, batch(1, 1)));
+    QVERIFY(!queue.push(7, batch(2, 2)));
+    QVERIFY(!queue.push(7, batch(1, 3)));
+    const std::vector<BatchQueue::Entry> taken = queue.takeAll();
     QCOMPARE(framesOf(taken), (QStringList{QStringLiteral("YY1T1E\n"), QStringLiteral("YY2T2E\n"),
                                            QStringLiteral("YY3T3E\n")}));
-    QCOMPARE(taken.at(1).port, 2);
+    QCOMPARE(taken.at(1).batch.port, 2);
     QCOMPARE(taken.at(1).session, quint64(7));
     QVERIFY(queue.takeAll().empty());
     // An empty take also leaves the next push to wake the taker.
-    QVERIFY(queue.push(batch(1, 4)));
+    QVERIFY(queue.push(7, batch(1, 4)));
     QCOMPARE(queue.takeAll().size(), std::size_t(1));
-    QVERIFY(queue.push(batch(1, 5)));
+    QVERIFY(queue.push(7, batch(1, 5)));
 }
 
 // A taker that takes only when woken still gets every batch, in order, while the pusher
@@ -65,15 +64,15 @@ void TestBatchQueue::takerWokenForEveryBatch()
     QSemaphore wakeUps;
     std::thread pusher([&] {
         for (int i = 0; i < total; ++i) {
-            if (queue.push(batch(1, i)))
+            if (queue.push(7, batch(1, i)))
                 wakeUps.release();
         }
     });
     int next = 0;
     bool inOrder = true;
     while (next < total && wakeUps.tryAcquire(1, 5000)) {
-        for (const FrameBatch &b : queue.takeAll()) {
-            inOrder = inOrder && b.frames == QStringLiteral("YY%1T%1E\n").arg(next);
+        for (const BatchQueue::Entry &entry : queue.takeAll()) {
+            inOrder = inOrder && entry.batch.text == QStringLiteral("YY%1T%1E\n").arg(next);
             ++next;
         }
     }

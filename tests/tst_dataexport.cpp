@@ -2,7 +2,7 @@
 #include "common/appsettings.h"
 #include "common/languagechoice.h"
 #include "mainwindow/dataexport.h"
-#include "frames/framelog.h"
+#include "rawview/framelog.h"
 #include "frames/frameparser.h"
 #include "mainwindow/mainwindow.h"
 

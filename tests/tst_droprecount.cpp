@@ -20,7 +20,7 @@
 
 namespace {
 
-using Stamp = RecordedBatch::Stamp;
+using Stamp = FrameBatch::Stamp;
 using namespace std::chrono_literals;
 using TestFiles::writeRaw;
 
@@ -30,20 +30,20 @@ constexpr qint64 builtStartMsUtc = 1'700'000'000'000;
 
 // A file of the reads as the writer lays them out: every half second of reads, a block of
 // port 1's and then one of port 2's; then the end block.
-SessionFileBuilder built(const std::vector<RecordedBatch> &reads,
+SessionFileBuilder built(const std::vector<FrameBatch> &reads,
                          quint16 version = SessionHeader::currentVersion)
 {
     SessionFileBuilder file(builtStartMsUtc, version);
-    std::array<std::vector<RecordedBatch>, 2> pending;
+    std::array<std::vector<FrameBatch>, 2> pending;
     Stamp syncAt = reads.empty() ? Stamp() : reads.front().arrivals.back() + 500ms;
     const auto flush = [&file, &pending] {
-        for (std::vector<RecordedBatch> &port : pending) {
+        for (std::vector<FrameBatch> &port : pending) {
             if (!port.empty())
                 file.addBlock(port);
             port.clear();
         }
     };
-    for (const RecordedBatch &read : reads) {
+    for (const FrameBatch &read : reads) {
         if (read.arrivals.back() >= syncAt) {
             flush();
             syncAt += 500ms;
@@ -66,7 +66,7 @@ struct LiveRun
 // What live detection makes of the reads: each parsed as the main window parses a batch, every
 // frame checked with its arrival stamp once its read has reached the GUI thread, by a wall
 // clock that has run with the steady one since `startWall` at `start`.
-LiveRun runLive(const std::vector<RecordedBatch> &reads, qint32 sensitivity, std::array<bool, 2> enabled,
+LiveRun runLive(const std::vector<FrameBatch> &reads, qint32 sensitivity, std::array<bool, 2> enabled,
                 Stamp start, const QDateTime &startWall)
 {
     Stamp now = start;
@@ -78,7 +78,7 @@ LiveRun runLive(const std::vector<RecordedBatch> &reads, qint32 sensitivity, std
     detector.setEnabled(1, enabled[0]);
     detector.setEnabled(2, enabled[1]);
     LiveRun live;
-    for (const RecordedBatch &read : reads) {
+    for (const FrameBatch &read : reads) {
         now = read.arrivals.back();
         const QList<FrameParser::Reading> readings = FrameParser::parseAll(read.text);
         for (qsizetype i = 0; i < readings.size(); ++i) {
@@ -178,7 +178,7 @@ void TestDropRecount::recountMatchesLive()
         SessionWriter writer(path);
         writer.start();
         stream.emplace(std::chrono::steady_clock::now(), 20s);
-        for (const RecordedBatch &read : stream->reads)
+        for (const FrameBatch &read : stream->reads)
             QVERIFY(writer.append(read.port, read.text, read.arrivals));
         // Its end waits for the file to be whole.
     }
@@ -283,7 +283,7 @@ void TestDropRecount::framesTakeTheirLinesStamps()
     QFETCH(QList<qint64>, arrivalsMs);
     QFETCH(QList<qint64>, dropsAtMs);
 
-    RecordedBatch read;
+    FrameBatch read;
     read.port = port;
     read.text = text;
     for (const qint64 ms : arrivalsMs)
@@ -363,9 +363,12 @@ void TestDropRecount::damagedFiles_data()
     QTest::newRow("corrupt block and torn tail") << both << bothSound << SessionReader::Status::Ok
         << corruptText.arg(QStringLiteral("%1"), corruptBytes) + u'\n' + tornText.arg(QStringLiteral("%1"), tornBytes) << stream.frames;
 
-    QTest::newRow("another version") << built(stream.reads, 2).bytes << QByteArray()
+    const quint16 later = SessionHeader::currentVersion + 1;
+    QTest::newRow("another version") << built(stream.reads, later).bytes << QByteArray()
         << SessionReader::Status::OtherVersion
-        << QStringLiteral("%1 is a session file of version 2, which this version of the program cannot read.") << stream.frames;
+        << QStringLiteral("%1 is a session file of version %2, which this version of the program cannot read.")
+               .arg(QStringLiteral("%1"), QString::number(later))
+        << stream.frames;
     QTest::newRow("empty file") << QByteArray("") << QByteArray() << SessionReader::Status::Empty
                                 << QStringLiteral("%1 is empty: it holds no recording.") << stream.frames;
     QTest::newRow("not a session") << QByteArray("Distance,Time (mm:ss),Milliseconds,Raw Time (ms)\n800,00:01,1,1000\n")

@@ -1,6 +1,7 @@
-#include "frames/framelog.h"
-#include "recording/sessionsource.h"
-#include "recording/sessionwriter.h"
+#include "rawview/framelog.h"
+#include "recording/sessionindex.h"
+#include "recording/sessionreader.h"
+#include "sessionfilebuilder.h"
 
 #include <QApplication>
 #include <QFile>
@@ -46,6 +47,37 @@ void compareReads(const FrameLog &log, const FrameLog &reference)
         return true;
     });
     QCOMPARE(lines, text.split(u'\n'));
+}
+
+// A session file of `count` batches of port 1 (and one of port 2 after each), in blocks of
+// `perBlock` batches of each port, ended; returns its index.
+std::shared_ptr<SessionIndex> writeSession(const QString &path, int count, int perBlock)
+{
+    SessionFileBuilder file;
+    for (int first = 0; first < count; first += perBlock) {
+        std::vector<FrameBatch> ones;
+        std::vector<FrameBatch> twos;
+        for (int i = first; i < std::min(count, first + perBlock); ++i) {
+            FrameBatch one;
+            one.port = 1;
+            one.text = batchText(i);
+            ones.push_back(one);
+            FrameBatch two;
+            two.port = 2;
+            two.text = QStringLiteral("YY1T1E\n");
+            twos.push_back(two);
+        }
+        file.addBlock(ones);
+        file.addBlock(twos);
+    }
+    file.addEnd();
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file.bytes) != file.bytes.size())
+        return nullptr;
+    out.close();
+    SessionReader reader(path);
+    std::optional<SessionIndex> index = reader.index();
+    return index ? std::make_shared<SessionIndex>(*index) : nullptr;
 }
 
 } // namespace
@@ -276,20 +308,21 @@ void TestFrameLog::recordedTextReadsAsKept()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("session.tvsession"));
-    {
-        SessionWriter writer(path);
-        writer.start();
-        for (int i = 0; i < onDisk; ++i) {
-            QVERIFY(writer.append(1, batchText(i), {}));
-            QVERIFY(writer.append(2, QStringLiteral("YY1T1E\n"), {}));
-        }
-    }
-    // The disk's count is the test's to move.
-    auto synced = std::make_shared<SyncedBatches>();
-    auto source = std::make_shared<SessionSource>(path, synced);
+    constexpr int perBlock = 20;
+    const std::shared_ptr<SessionIndex> whole = writeSession(path, onDisk, perBlock);
+    QVERIFY(whole);
+    // Which blocks are on the disk is the test's to move: a block is there once all of its
+    // batches are.
+    const std::vector<SessionIndex::Block> blocks = whole->all();
+    auto synced = std::make_shared<SessionIndex>();
+    std::size_t nextBlock = 0;
+    const auto syncUpTo = [&](qint64 batches) {
+        while (nextBlock < blocks.size()
+               && (blocks[nextBlock].port != 1 || blocks[nextBlock].batchesBefore + blocks[nextBlock].batches <= batches))
+            synced->add(blocks[nextBlock++]);
+    };
 
-    const FrameLog::Limits limits{400, 1000};
-    FrameLog log(limits);
+    FrameLog log;
     FrameLog reference;
     int n = 100000;
     const auto append = [&](const QString &batch) {
@@ -298,10 +331,10 @@ void TestFrameLog::recordedTextReadsAsKept()
     };
     for (int i = 0; i < unrecordedBefore; ++i)
         append(batchText(n++));
-    log.recordInto(source, 1);
+    log.recordInto(synced, path, 1);
     qsizetype mostHeld = 0;
     for (int i = 0; i < recorded; ++i) {
-        synced->set(1, std::clamp(i + 1 - lag, 0, onDisk));
+        syncUpTo(std::clamp(i + 1 - lag, 0, onDisk));
         log.appendRecordedBatch(batchText(i));
         reference.appendBatch(batchText(i));
         // Text added on the side is no batch of the recording.
@@ -311,8 +344,9 @@ void TestFrameLog::recordedTextReadsAsKept()
         if (removeFile && i == recorded / 2)
             QVERIFY(QFile::remove(path));
     }
+    syncUpTo(onDisk);
     synced->setFinal();
-    log.recordInto(nullptr, 0);
+    log.recordInto(nullptr, QString(), 0);
     for (int i = 0; i < unrecordedAfter; ++i) {
         append(batchText(n++));
         mostHeld = std::max(mostHeld, log.heldLength());
@@ -321,32 +355,24 @@ void TestFrameLog::recordedTextReadsAsKept()
         // A second recording after the failed one lets go again: what the failure kept in
         // memory holds up nothing of it.
         const QString second = folder.filePath(QStringLiteral("second.tvsession"));
-        {
-            SessionWriter writer(second);
-            writer.start();
-            for (int i = 0; i < 600; ++i)
-                QVERIFY(writer.append(1, batchText(i), {}));
-        }
-        auto all = std::make_shared<SyncedBatches>();
-        all->set(1, 600);
-        all->setFinal();
+        const std::shared_ptr<SessionIndex> all = writeSession(second, 600, perBlock);
+        QVERIFY(all);
         const qsizetype heldBefore = log.heldLength();
-        log.recordInto(std::make_shared<SessionSource>(second, all), 1);
+        log.recordInto(all, second, 1);
         for (int i = 0; i < 600; ++i) {
             log.appendRecordedBatch(batchText(i));
             reference.appendBatch(batchText(i));
         }
-        log.recordInto(nullptr, 0);
-        QVERIFY2(log.heldLength() <= heldBefore + limits.spillAbove,
+        log.recordInto(nullptr, QString(), 0);
+        QVERIFY2(log.heldLength() <= heldBefore,
                  qPrintable(QStringLiteral("%1 held after %2").arg(log.heldLength()).arg(heldBefore)));
     }
 
     compareReads(log, reference);
-    // What is held is bounded by the limits, the batches not on the disk yet and the text never
-    // recorded (up to 120 characters a batch), however much was recorded.
+    // What is held is bounded by the batches not on the disk yet (a block's worth and the lag)
+    // and the text never recorded (up to 120 characters a batch), however much was recorded.
     if (flat) {
-        QVERIFY2(mostHeld <= limits.spillAbove + (lag + 1 + unrecordedBefore) * 120,
-                 qPrintable(QString::number(mostHeld)));
+        QVERIFY2(mostHeld <= (perBlock + lag + 1 + unrecordedBefore) * 120, qPrintable(QString::number(mostHeld)));
     }
     QVERIFY(log.heldLength() < log.length());
 }

@@ -1,5 +1,5 @@
 #include "common/appsettings.h"
-#include "frames/framecsv.h"
+#include "rawview/framecsv.h"
 #include "frames/frameparser.h"
 #include "mainwindow/mainwindow.h"
 #include "ptypair.h"
@@ -160,11 +160,11 @@ void TestMeasurementRecording::recordsWhatTheViewsHold()
         QVERIFY(SessionFolder::endedCleanly(path));
         QVERIFY(!SessionFolder::inUse(path));
         SessionReader reader(path);
-        QCOMPARE(reader.read([&](const RecordedBatch &batch) {
+        QCOMPARE(reader.read([&](const FrameBatch &batch) {
             (batch.port == 1 ? replay1 : replay2).appendBatch(batch.text);
             // Every frame with its arrival and its sensor time.
-            const qsizetype lines = RecordedBatch::lineCount(batch.text);
-            if (qsizetype(batch.arrivals.size()) != lines || qsizetype(batch.sensorTimesMs.size()) != lines)
+            const qsizetype lines = FrameBatch::lineCount(batch.text);
+            if (qsizetype(batch.arrivals.size()) != lines || batch.readings.size() != lines)
                 return false;
             for (qsizetype i = 1; i < lines; ++i) {
                 if (batch.arrivals[std::size_t(i)] < batch.arrivals[std::size_t(i - 1)])
@@ -274,8 +274,8 @@ void TestMeasurementRecording::longMeasurementLetsGoOfItsText()
     w.startStopButton->click();
     QVERIFY(w.isMeasuring);
     QStringList sent;
-    // Well over what a view keeps in memory, sent in steps so that the recording keeps up.
-    while (w.rawView1.length() < 3 * FrameLog::Limits().spillAbove) {
+    // Megabytes, sent in steps so that the recording keeps up.
+    while (w.rawView1.length() < 6 * 1024 * 1024) {
         sent += send(device, 20000, sent.size());
         QTRY_COMPARE_WITH_TIMEOUT(framesOf(w.rawView1).size(), sent.size(), 30000);
     }

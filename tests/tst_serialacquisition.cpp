@@ -963,8 +963,8 @@ void TestSerialAcquisition::readerWakesTakerAtMostOncePerInterval()
     }, Qt::DirectConnection);
     QString received;
     connect(reader, &SerialReader::batchesReady, this, [&] {
-        for (const FrameBatch &batch : queue.takeAll())
-            received += batch.frames;
+        for (const BatchQueue::Entry &entry : queue.takeAll())
+            received += entry.batch.text;
     });
 
     SerialPortConfig config;

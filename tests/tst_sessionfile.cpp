@@ -1,4 +1,4 @@
-#include "frames/framelog.h"
+#include "rawview/framelog.h"
 #include "recording/blockcodec.h"
 #include "recording/blockheader.h"
 #include "recording/sessionreader.h"
@@ -13,60 +13,51 @@
 
 #include <cstdio>
 
-Q_DECLARE_METATYPE(std::vector<RecordedBatch>)
+Q_DECLARE_METATYPE(std::vector<FrameBatch>)
 
 namespace {
 
-using Stamp = RecordedBatch::Stamp;
+using Stamp = FrameBatch::Stamp;
 
 Stamp at(qint64 ns)
 {
     return Stamp(std::chrono::nanoseconds(ns));
 }
 
-RecordedBatch batchOf(int port, const QString &text, std::vector<Stamp> arrivals)
+FrameBatch batchOf(int port, const QString &text, std::vector<Stamp> arrivals)
 {
-    RecordedBatch batch;
+    FrameBatch batch;
     batch.port = port;
     batch.text = text;
     batch.arrivals = std::move(arrivals);
     return batch;
 }
 
-std::vector<RecordedBatch> sensorBatches(int port, int count, quint32 seed = 1)
+std::vector<FrameBatch> sensorBatches(int port, int count, quint32 seed = 1)
 {
     SensorStream stream(port, seed);
-    std::vector<RecordedBatch> batches;
+    std::vector<FrameBatch> batches;
     for (int i = 0; i < count; ++i)
         batches.push_back(stream.next());
     return batches;
 }
 
-// Port, text and arrival stamps of every batch, in order; the stamps a writer was given
-// fewer of than lines stand for the last one repeated.
-void compareBatches(const std::vector<RecordedBatch> &actual, const std::vector<RecordedBatch> &expected)
+// Port, text, readings and arrival stamps of every batch, in order: each frame of a line read
+// back with the stamp the writer was given for its line.
+void compareBatches(const std::vector<FrameBatch> &actual, const std::vector<FrameBatch> &expected)
 {
     QCOMPARE(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i) {
-        const RecordedBatch &a = actual[i];
-        const RecordedBatch &e = expected[i];
-        QCOMPARE(a.port, e.port);
-        QCOMPARE(a.text, e.text);
-        const auto lines = std::size_t(RecordedBatch::lineCount(e.text));
-        QCOMPARE(a.arrivals.size(), lines);
-        QCOMPARE(a.sensorTimesMs.size(), lines);
-        for (std::size_t line = 0; line < lines; ++line) {
-            const Stamp given = e.arrivals.empty() ? Stamp() : e.arrivals[std::min(line, e.arrivals.size() - 1)];
-            QCOMPARE(a.arrivals[line].time_since_epoch().count(), given.time_since_epoch().count());
-        }
+        QCOMPARE(actual[i].text, expected[i].text);
+        QVERIFY2(sameBatch(actual[i], asReadBack(expected[i])), qPrintable(QStringLiteral("batch %1").arg(i)));
     }
 }
 
 // Every batch of a port, in order.
-std::vector<RecordedBatch> ofPort(const std::vector<RecordedBatch> &batches, int port)
+std::vector<FrameBatch> ofPort(const std::vector<FrameBatch> &batches, int port)
 {
-    std::vector<RecordedBatch> kept;
-    for (const RecordedBatch &batch : batches) {
+    std::vector<FrameBatch> kept;
+    for (const FrameBatch &batch : batches) {
         if (batch.port == port)
             kept.push_back(batch);
     }
@@ -95,32 +86,32 @@ private Q_SLOTS:
 
 void TestSessionFile::roundTrip_data()
 {
-    QTest::addColumn<std::vector<RecordedBatch>>("batches");
+    QTest::addColumn<std::vector<FrameBatch>>("batches");
 
     QTest::newRow("sensor-like stream, one port") << sensorBatches(1, 3000);
-    std::vector<RecordedBatch> both = sensorBatches(1, 500, 1);
-    const std::vector<RecordedBatch> second = sensorBatches(2, 500, 2);
+    std::vector<FrameBatch> both = sensorBatches(1, 500, 1);
+    const std::vector<FrameBatch> second = sensorBatches(2, 500, 2);
     for (std::size_t i = 0; i < second.size(); ++i)
         both.insert(both.begin() + std::ptrdiff_t(2 * i + 1), second[i]);
     QTest::newRow("two ports interleaved") << both;
     QTest::newRow("leading zeros, zero values, longest zero runs")
-        << std::vector<RecordedBatch>{
+        << std::vector<FrameBatch>{
                batchOf(1, QStringLiteral("YY0812T0065432E\nYY0T0E\nYY000T00E\n"), {at(1), at(2), at(3)}),
                batchOf(1, QStringLiteral("YY%1T1E\nYY%2T1E\n").arg(QString(255, u'0') + u'7', QString(256, u'0') + u'7'),
                        {at(4), at(5)})};
     QTest::newRow("numbers at and beyond 64 bits")
-        << std::vector<RecordedBatch>{batchOf(
+        << std::vector<FrameBatch>{batchOf(
                1, QStringLiteral("YY18446744073709551615T9223372036854775807E\nYY18446744073709551616T1E\n"
                                  "YY1T99999999999999999999999E\n"),
                {at(1), at(2), at(3)})};
     QTest::newRow("lines that are no frames, kept as they are")
-        << std::vector<RecordedBatch>{
+        << std::vector<FrameBatch>{
                batchOf(1, QStringLiteral("noise\nYYT5E\nYY5TE\nYY12T34\nyy12T34E\nYY1x2T3E\n"), {at(1)}),
                batchOf(1, QStringLiteral("\n\nPróg \U0001F600\n"), {at(7), at(8), at(9)}),
                batchOf(1, QStringLiteral("YY1T2E\nunfinished"), {at(10), at(11)}),
                batchOf(1, QString(1, QChar(0xD800)) + QStringLiteral("\n"), {at(12)})};
     QTest::newRow("stamps going back, far apart, fewer than lines, none")
-        << std::vector<RecordedBatch>{
+        << std::vector<FrameBatch>{
                batchOf(2, QStringLiteral("YY1T100E\nYY1T50E\nYY1T200E\n"),
                        {at(9'000'000'000'000), at(1), at(std::numeric_limits<qint64>::max())}),
                batchOf(2, QStringLiteral("YY1T1E\nYY1T2E\nYY1T3E\n"), {at(-5)}),
@@ -129,7 +120,7 @@ void TestSessionFile::roundTrip_data()
 
 void TestSessionFile::roundTrip()
 {
-    QFETCH(std::vector<RecordedBatch>, batches);
+    QFETCH(std::vector<FrameBatch>, batches);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -139,7 +130,7 @@ void TestSessionFile::roundTrip()
         QSignalSpy failed(&writer, &SessionWriter::failed);
         QSignalSpy finished(&writer, &SessionWriter::finished);
         writer.start();
-        for (const RecordedBatch &batch : batches)
+        for (const FrameBatch &batch : batches)
             QVERIFY(writer.append(batch.port, batch.text, batch.arrivals));
         writer.finish();
         QVERIFY(finished.wait(10000));
@@ -149,8 +140,8 @@ void TestSessionFile::roundTrip()
     QVERIFY(!QFile::exists(SessionWriter::lockPath(path)));
 
     SessionReader reader(path);
-    std::vector<RecordedBatch> read;
-    QCOMPARE(reader.read([&read](const RecordedBatch &batch) {
+    std::vector<FrameBatch> read;
+    QCOMPARE(reader.read([&read](const FrameBatch &batch) {
         read.push_back(batch);
         return true;
     }),
@@ -158,8 +149,8 @@ void TestSessionFile::roundTrip()
     QVERIFY(reader.endedCleanly());
     QVERIFY(reader.damage().empty());
     qint64 lines = 0;
-    for (const RecordedBatch &batch : batches)
-        lines += RecordedBatch::lineCount(batch.text);
+    for (const FrameBatch &batch : batches)
+        lines += FrameBatch::lineCount(batch.text);
     QCOMPARE(reader.frames(), lines);
     // Within a port the order is kept; between ports the stamps tell.
     for (int port : {1, 2}) {
@@ -167,7 +158,7 @@ void TestSessionFile::roundTrip()
         // What a raw view holds: the batches joined by one line feed.
         FrameLog log;
         QString joined;
-        for (const RecordedBatch &batch : ofPort(batches, port)) {
+        for (const FrameBatch &batch : ofPort(batches, port)) {
             log.appendBatch(batch.text);
             joined += (joined.isEmpty() ? QString() : QStringLiteral("\n")) + batch.text;
         }
@@ -185,7 +176,11 @@ void TestSessionFile::sensorTimes()
                            {at(1), at(2), at(3), at(4)})});
     const SessionReadBack back(file.bytes);
     QCOMPARE(back.batches.size(), std::size_t(1));
-    QCOMPARE(back.batches[0].sensorTimesMs, (std::vector<qint64>{65432, -1, -1, 7}));
+    std::vector<qint64> times;
+    for (const FrameParser::Reading &reading : back.batches[0].readings)
+        times.push_back(reading.sensorTimeMs);
+    // The noise holds no frame; a time beyond 63 bits is no clock time.
+    QCOMPARE(times, (std::vector<qint64>{65432, -1, 7}));
 }
 
 void TestSessionFile::bytesPerFrame_data()
@@ -203,11 +198,11 @@ void TestSessionFile::bytesPerFrame()
 
     SessionFileBuilder file;
     SensorStream stream;
-    std::vector<RecordedBatch> block;
+    std::vector<FrameBatch> block;
     qsizetype inBlock = 0;
     while (stream.frameCount() < 200'000) {
         block.push_back(stream.next());
-        inBlock += RecordedBatch::lineCount(block.back().text);
+        inBlock += FrameBatch::lineCount(block.back().text);
         if (inBlock >= framesPerBlock) {
             file.addBlock(block);
             block.clear();
@@ -242,14 +237,14 @@ void TestSessionFile::tornTail()
     QFETCH(bool, zeroFilled);
 
     SessionFileBuilder file;
-    const std::vector<RecordedBatch> batches = sensorBatches(1, 90);
+    const std::vector<FrameBatch> batches = sensorBatches(1, 90);
     for (std::size_t i = 0; i < batches.size(); i += 30)
         file.addBlock({batches.begin() + std::ptrdiff_t(i), batches.begin() + std::ptrdiff_t(i + 30)});
     const qsizetype lastStart = file.blockStarts.last();
-    const std::vector<RecordedBatch> whole(file.batches.begin(), file.batches.begin() + 60);
+    const std::vector<FrameBatch> whole(file.batches.begin(), file.batches.begin() + 60);
     qint64 wholeFrames = 0;
-    for (const RecordedBatch &batch : whole)
-        wholeFrames += RecordedBatch::lineCount(batch.text);
+    for (const FrameBatch &batch : whole)
+        wholeFrames += FrameBatch::lineCount(batch.text);
 
     for (qsizetype cut = lastStart; cut < file.bytes.size(); ++cut) {
         QByteArray bytes = file.bytes.left(cut);
@@ -293,10 +288,10 @@ void TestSessionFile::corruptBlockInTheMiddle()
     QFETCH(bool, endMarked);
 
     SessionFileBuilder file;
-    const std::vector<RecordedBatch> batches = sensorBatches(1, 60);
-    std::vector<RecordedBatch> expected;
+    const std::vector<FrameBatch> batches = sensorBatches(1, 60);
+    std::vector<FrameBatch> expected;
     for (std::size_t i = 0; i < batches.size(); i += 20) {
-        const std::vector<RecordedBatch> block(batches.begin() + std::ptrdiff_t(i), batches.begin() + std::ptrdiff_t(i + 20));
+        const std::vector<FrameBatch> block(batches.begin() + std::ptrdiff_t(i), batches.begin() + std::ptrdiff_t(i + 20));
         file.addBlock(block);
         if (i != 20)
             expected.insert(expected.end(), block.begin(), block.end());
@@ -325,7 +320,7 @@ void TestSessionFile::notReadAsFrames_data()
 
     SessionFileBuilder valid;
     valid.addBlock(sensorBatches(1, 10));
-    SessionFileBuilder later(1'700'000'000'000, 2);
+    SessionFileBuilder later(1'700'000'000'000, SessionHeader::currentVersion + 1);
     later.addBlock(sensorBatches(1, 10));
     QByteArray badHeader = valid.bytes;
     badHeader[20] = char(badHeader[20] ^ 1);

@@ -1,5 +1,7 @@
 #include "recording/sessionfolder.h"
+#include "recording/sessionindex.h"
 #include "recording/sessionreader.h"
+#include "recording/zstdcontext.h"
 #include "recording/sessionwriter.h"
 #include "sensorstream.h"
 #include "sessionfilebuilder.h"
@@ -17,10 +19,10 @@ namespace {
 
 using namespace TestFiles;
 
-std::vector<RecordedBatch> sensorBatches(int count)
+std::vector<FrameBatch> sensorBatches(int count)
 {
     SensorStream stream;
-    std::vector<RecordedBatch> batches;
+    std::vector<FrameBatch> batches;
     for (int i = 0; i < count; ++i)
         batches.push_back(stream.next());
     return batches;
@@ -116,7 +118,12 @@ void TestSessionFolder::unfinished()
     // Recovered or declined: the file becomes a clean one, its frames as they were.
     QCOMPARE(SessionFolder::markEnded(path(1)), QString());
     QVERIFY(SessionFolder::endedCleanly(path(1)));
-    QCOMPARE(readAll(path(1)), sound + BlockHeader::end(2, crashed.frames).encode());
+    // The index of its blocks goes before the end.
+    ZstdCompressor compressor(BlockCodec::compressionLevel);
+    const std::optional<SessionIndex> blocks = SessionReader(path(1)).index();
+    QVERIFY(blocks);
+    QCOMPARE(blocks->count(1), qsizetype(2));
+    QCOMPARE(readAll(path(1)), sound + blocks->endOfFile(123'456'789, 2, crashed.frames, compressor));
     SessionReader reader(path(1));
     QCOMPARE(reader.read(), SessionReader::Status::Ok);
     QVERIFY(reader.damage().empty());

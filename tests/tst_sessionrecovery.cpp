@@ -1,4 +1,4 @@
-#include "frames/framelog.h"
+#include "rawview/framelog.h"
 #include "app/sessionrecovery.h"
 #include "modalanswer.h"
 #include "recording/sessionfolder.h"
@@ -31,9 +31,9 @@ SessionFileBuilder unfinishedFile(int blocks, int perBlock)
     SessionFileBuilder file;
     int frame = 0;
     for (int block = 0; block < blocks; ++block) {
-        std::vector<RecordedBatch> batches;
+        std::vector<FrameBatch> batches;
         for (int i = 0; i < perBlock; ++i) {
-            RecordedBatch batch;
+            FrameBatch batch;
             batch.port = 1 + block % 2;
             for (int line = 0; line < 3; ++line, ++frame)
                 batch.text += QStringLiteral("YY%1T%2E\n").arg(frame % 4 ? QStringLiteral("0") : QString(), QString::number(frame * 5));
@@ -45,10 +45,10 @@ SessionFileBuilder unfinishedFile(int blocks, int perBlock)
 }
 
 // The raw view text of `port` as the views would have held it while measuring.
-QString viewText(const std::vector<RecordedBatch> &batches, int port)
+QString viewText(const std::vector<FrameBatch> &batches, int port)
 {
     FrameLog log;
-    for (const RecordedBatch &batch : batches) {
+    for (const FrameBatch &batch : batches) {
         if (batch.port == port)
             log.appendBatch(batch.text);
     }
@@ -115,7 +115,7 @@ void TestSessionRecovery::offered()
         // After what the view held: a recovered measurement is one more measurement's text.
         FrameLog expected1;
         expected1.appendBatch(QStringLiteral("YY5T5E\n"));
-        for (const RecordedBatch &batch : file.batches) {
+        for (const FrameBatch &batch : file.batches) {
             if (batch.port == 1)
                 expected1.appendBatch(batch.text);
         }
@@ -152,14 +152,14 @@ void TestSessionRecovery::damagedStretchesAreLeftOut()
     ModalAnswer answers({QMessageBox::Yes});
     SessionRecovery::offer(nullptr, view1, view2, SessionFolder(folder.path()));
     QCOMPARE(answers.boxes.size(), 2);
-    std::vector<RecordedBatch> sound;
-    for (const RecordedBatch &batch : file.batches)
+    std::vector<FrameBatch> sound;
+    for (const FrameBatch &batch : file.batches)
         sound.push_back(batch);
     // Block 2 held the third group of four batches.
     sound.erase(sound.begin() + 8, sound.begin() + 12);
     qint64 soundFrames = 0;
-    for (const RecordedBatch &batch : sound)
-        soundFrames += RecordedBatch::lineCount(batch.text);
+    for (const FrameBatch &batch : sound)
+        soundFrames += FrameBatch::lineCount(batch.text);
     QCOMPARE(answers.boxes.at(1).icon, QMessageBox::Warning);
     QCOMPARE(answers.boxes.at(1).text,
              QStringLiteral("Parts of the recording were damaged and have been left out; %1 frames were recovered.")
@@ -199,8 +199,7 @@ void TestSessionRecovery::cleanFilesAreNotOffered()
 
 void TestSessionRecovery::recoveredViewsStayFlat()
 {
-    // Far more text than a view keeps in memory: it comes back exactly, and mostly stays on
-    // the disk.
+    // Megabytes of text: it comes back exactly, and stays on the disk.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const SessionFileBuilder file = unfinishedFile(300, 1000);
@@ -210,8 +209,8 @@ void TestSessionRecovery::recoveredViewsStayFlat()
     FrameLog view2;
     const SessionRecovery::Outcome outcome = SessionRecovery::recoverInto(path, view1, view2);
     QCOMPARE(outcome.frames, qint64(file.frames));
-    QVERIFY(view1.length() > 2 * FrameLog::Limits().spillAbove);
-    QVERIFY2(view1.heldLength() <= FrameLog::Limits().spillAbove, qPrintable(QString::number(view1.heldLength())));
+    QVERIFY(view1.length() > 4 * 1024 * 1024);
+    QVERIFY2(view1.heldLength() == 0, qPrintable(QString::number(view1.heldLength())));
     QCOMPARE(view1.toPlainText(), viewText(file.batches, 1));
     QCOMPARE(view2.toPlainText(), viewText(file.batches, 2));
 }

@@ -3,6 +3,7 @@
 #include "recording/sessionwriter.h"
 #include "filesizelimit.h"
 #include "sensorstream.h"
+#include "sessionreadback.h"
 #include "smallfilesystem.h"
 
 #include <QDir>
@@ -25,7 +26,7 @@
 
 namespace {
 
-using Stamp = RecordedBatch::Stamp;
+using Stamp = FrameBatch::Stamp;
 
 QString systemMessage(int error)
 {
@@ -35,9 +36,9 @@ QString systemMessage(int error)
 constexpr int noiseLines = 5;
 
 // Lines no compressor can shrink much: a small file system fills after a few syncs.
-RecordedBatch noiseBatch(QRandomGenerator &random)
+FrameBatch noiseBatch(QRandomGenerator &random)
 {
-    RecordedBatch batch;
+    FrameBatch batch;
     batch.port = 1;
     for (int line = 0; line < noiseLines; ++line) {
         for (int i = 0; i < 60; ++i)
@@ -108,7 +109,7 @@ void TestSessionWriter::failure()
     }
     const QString path = folder + QStringLiteral("/s.tvsession");
 
-    std::vector<RecordedBatch> appended;
+    std::vector<FrameBatch> appended;
     QRandomGenerator random(7);
     {
         SessionWriter writer(path);
@@ -118,7 +119,7 @@ void TestSessionWriter::failure()
         waited.start();
         bool removed = false;
         while (failed.isEmpty() && waited.elapsed() < 30000) {
-            RecordedBatch batch = noiseBatch(random);
+            FrameBatch batch = noiseBatch(random);
             if (writer.append(batch.port, batch.text, batch.arrivals))
                 appended.push_back(batch);
             if (fault == Fault::Removed && !removed && writer.syncedFrames() > 0) {
@@ -133,7 +134,7 @@ void TestSessionWriter::failure()
         QVERIFY(!writer.append(1, QStringLiteral("YY1T1E\n"), {}));
         // Once only, however much more comes.
         for (int i = 0; i < 20; ++i) {
-            RecordedBatch batch = noiseBatch(random);
+            FrameBatch batch = noiseBatch(random);
             QVERIFY(!writer.append(batch.port, batch.text, batch.arrivals));
             QTest::qWait(50);
         }
@@ -149,8 +150,8 @@ void TestSessionWriter::failure()
     SessionReader reader(path);
     std::size_t i = 0;
     bool same = true;
-    QCOMPARE(reader.read([&](const RecordedBatch &batch) {
-        same = i < appended.size() && batch.text == appended[i].text && batch.arrivals == appended[i].arrivals;
+    QCOMPARE(reader.read([&](const FrameBatch &batch) {
+        same = i < appended.size() && sameBatch(batch, asReadBack(appended[i]));
         ++i;
         return same;
     }),
@@ -203,7 +204,7 @@ void TestSessionWriter::fallingBehind()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("s.tvsession"));
     SensorStream stream;
-    std::vector<RecordedBatch> kept;
+    std::vector<FrameBatch> kept;
     {
         SessionWriter writer(path);
         QSignalSpy failed(&writer, &SessionWriter::failed);
@@ -225,7 +226,7 @@ void TestSessionWriter::fallingBehind()
     SessionReader reader(path);
     std::size_t i = 0;
     bool same = true;
-    QCOMPARE(reader.read([&](const RecordedBatch &batch) {
+    QCOMPARE(reader.read([&](const FrameBatch &batch) {
         same = same && i < kept.size() && batch.text == kept[i].text;
         ++i;
         return true;
@@ -284,9 +285,9 @@ void TestSessionWriter::killedWhileRecording()
     QCOMPARE(left[0].path, path);
     QVERIFY(left[0].startedAt >= before && left[0].startedAt <= QDateTime::currentDateTimeUtc());
 
-    std::map<int, std::vector<RecordedBatch>> recovered;
+    std::map<int, std::vector<FrameBatch>> recovered;
     SessionReader reader(path);
-    QCOMPARE(reader.read([&recovered](const RecordedBatch &batch) {
+    QCOMPARE(reader.read([&recovered](const FrameBatch &batch) {
         recovered[batch.port].push_back(batch);
         return true;
     }),
@@ -298,7 +299,7 @@ void TestSessionWriter::killedWhileRecording()
 
     for (int port : {1, 2}) {
         const std::vector<std::pair<qint64, qint64>> &sent = reads[port];
-        const std::vector<RecordedBatch> &got = recovered[port];
+        const std::vector<FrameBatch> &got = recovered[port];
         // In order and nothing invented: the batches the child made, as it made them.
         SensorStream again(port, quint32(port));
         for (std::size_t i = 0; i < got.size(); ++i) {

@@ -145,7 +145,7 @@ void recordSession(const QString &path, const DipStream &stream)
 {
     SessionWriter writer(path);
     writer.start();
-    for (const RecordedBatch &read : stream.reads)
+    for (const FrameBatch &read : stream.reads)
         QVERIFY(writer.append(read.port, read.text, read.arrivals));
 }
 
@@ -1104,7 +1104,7 @@ void TestStoppersWindow::recountRunningSession()
     const DipStream stream(std::chrono::steady_clock::now(), std::chrono::seconds(4));
     SessionWriter writer(path);
     writer.start();
-    for (const RecordedBatch &read : stream.reads)
+    for (const FrameBatch &read : stream.reads)
         QVERIFY(writer.append(read.port, read.text, read.arrivals));
     QTRY_COMPARE_WITH_TIMEOUT(writer.syncedFrames(), stream.frames, 30000);
     QVERIFY(writer.isRecording());
@@ -1146,9 +1146,9 @@ void TestStoppersWindow::recountShowsFileProblems_data()
     QTest::addColumn<bool>("unreadable");
     QTest::addColumn<QString>("message");
 
-    const DipStream stream(RecordedBatch::Stamp(std::chrono::nanoseconds(123'456'789)), std::chrono::seconds(4));
+    const DipStream stream(FrameBatch::Stamp(std::chrono::nanoseconds(123'456'789)), std::chrono::seconds(4));
     SessionFileBuilder file;
-    for (const RecordedBatch &read : stream.reads)
+    for (const FrameBatch &read : stream.reads)
         file.addBlock({read});
     file.addEnd();
     const qsizetype middle = file.blockStarts.size() / 2;

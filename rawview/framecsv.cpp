@@ -1,4 +1,4 @@
-#include "frames/framecsv.h"
+#include "rawview/framecsv.h"
 
 #include "frames/frameparser.h"
 #include "frames/framescanner.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frames/framelog.h"
+#include "rawview/framelog.h"
 
 #include <QRegularExpression>
 #include <QString>

@@ -1,0 +1,227 @@
+#include "recording/sessionindex.h"
+
+#include "recording/blockheader.h"
+#include "recording/crc32c.h"
+#include "recording/varint.h"
+#include "recording/zstdcontext.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+std::uint64_t nanosecondsOf(SessionIndex::Stamp stamp)
+{
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(stamp.time_since_epoch()).count());
+}
+
+SessionIndex::Stamp stampOf(std::uint64_t ns)
+{
+    const std::chrono::nanoseconds since(static_cast<std::chrono::nanoseconds::rep>(ns));
+    return SessionIndex::Stamp(std::chrono::duration_cast<SessionIndex::Stamp::duration>(since));
+}
+
+} // namespace
+
+SessionIndex::SessionIndex(const SessionIndex &other)
+{
+    const std::lock_guard<std::mutex> lock(other.mutex);
+    blocks = other.blocks;
+    byPort[0] = other.byPort[0];
+    byPort[1] = other.byPort[1];
+    final = other.final;
+}
+
+SessionIndex &SessionIndex::operator=(const SessionIndex &other)
+{
+    if (this == &other)
+        return *this;
+    SessionIndex copy(other);
+    const std::lock_guard<std::mutex> lock(mutex);
+    blocks = std::move(copy.blocks);
+    byPort[0] = std::move(copy.byPort[0]);
+    byPort[1] = std::move(copy.byPort[1]);
+    final = copy.final;
+    return *this;
+}
+
+std::size_t SessionIndex::slot(int port)
+{
+    if (port != 1 && port != 2)
+        throw std::invalid_argument("Port number must be 1 or 2");
+    return std::size_t(port - 1);
+}
+
+void SessionIndex::add(Block block)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::vector<std::size_t> &mine = byPort[slot(block.port)];
+    if (!mine.empty()) {
+        const Block &last = blocks[mine.back()];
+        block.batchesBefore = last.batchesBefore + last.batches;
+        block.framesBefore = last.framesBefore + last.frames;
+        block.textBefore = last.textBefore + last.textLength;
+    } else {
+        block.batchesBefore = 0;
+        block.framesBefore = 0;
+        block.textBefore = 0;
+    }
+    mine.push_back(blocks.size());
+    blocks.push_back(block);
+}
+
+void SessionIndex::setFinal()
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    final = true;
+}
+
+bool SessionIndex::isFinal() const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return final;
+}
+
+qsizetype SessionIndex::count(int port) const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return qsizetype(byPort[slot(port)].size());
+}
+
+SessionIndex::Block SessionIndex::at(int port, qsizetype i) const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return blocks[byPort[slot(port)][std::size_t(i)]];
+}
+
+qint64 SessionIndex::batches(int port) const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    const std::vector<std::size_t> &mine = byPort[slot(port)];
+    if (mine.empty())
+        return 0;
+    const Block &last = blocks[mine.back()];
+    return last.batchesBefore + last.batches;
+}
+
+qint64 SessionIndex::frames(int port) const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    const std::vector<std::size_t> &mine = byPort[slot(port)];
+    if (mine.empty())
+        return 0;
+    const Block &last = blocks[mine.back()];
+    return last.framesBefore + last.frames;
+}
+
+qsizetype SessionIndex::findBatch(int port, qint64 batch) const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    const std::vector<std::size_t> &mine = byPort[slot(port)];
+    const auto found = std::upper_bound(mine.cbegin(), mine.cend(), batch, [this](qint64 wanted, std::size_t i) {
+        return wanted < blocks[i].batchesBefore + blocks[i].batches;
+    });
+    return found == mine.cend() || batch < 0 ? -1 : qsizetype(found - mine.cbegin());
+}
+
+qsizetype SessionIndex::findText(int port, qint64 position) const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    const std::vector<std::size_t> &mine = byPort[slot(port)];
+    const auto found = std::upper_bound(mine.cbegin(), mine.cend(), position, [this](qint64 wanted, std::size_t i) {
+        return wanted < blocks[i].textEnd();
+    });
+    return found == mine.cend() || position < 0 ? -1 : qsizetype(found - mine.cbegin());
+}
+
+std::vector<SessionIndex::Block> SessionIndex::all() const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return blocks;
+}
+
+QByteArray SessionIndex::encode(qint64 originNs) const
+{
+    // Row after row: the index is small next to the recording, and zstd finds the repeats.
+    const std::vector<Block> entries = all();
+    QByteArray raw;
+    std::uint64_t lastOffset = 0;
+    for (const Block &block : entries) {
+        Varint::append(raw, Varint::zigzag(std::uint64_t(block.offset) - lastOffset));
+        lastOffset = std::uint64_t(block.offset);
+        Varint::append(raw, std::uint64_t(block.port));
+        Varint::append(raw, block.batches);
+        Varint::append(raw, block.lines);
+        Varint::append(raw, block.frames);
+        Varint::append(raw, std::uint64_t(block.textLength));
+        const std::uint64_t first = nanosecondsOf(block.firstArrival);
+        Varint::append(raw, Varint::zigzag(first - std::uint64_t(originNs)));
+        Varint::append(raw, Varint::zigzag(nanosecondsOf(block.lastArrival) - first));
+        Varint::append(raw, Varint::zigzag(std::uint64_t(block.firstSensorMs)));
+        Varint::append(raw, Varint::zigzag(std::uint64_t(block.lastSensorMs) - std::uint64_t(block.firstSensorMs)));
+        Varint::append(raw, Varint::zigzag(std::uint64_t(qint64(block.minDistanceMm))));
+        Varint::append(raw, Varint::zigzag(std::uint64_t(qint64(block.maxDistanceMm)) - std::uint64_t(qint64(block.minDistanceMm))));
+    }
+    return raw;
+}
+
+std::optional<SessionIndex> SessionIndex::decode(const QByteArray &raw, quint32 entries, qint64 originNs)
+{
+    Varint::Cursor in(raw.constData(), raw.size());
+    SessionIndex index;
+    std::uint64_t offset = 0;
+    constexpr auto max32 = std::uint64_t(std::numeric_limits<quint32>::max());
+    for (quint32 i = 0; i < entries; ++i) {
+        Block block;
+        offset += Varint::unzigzag(in.next());
+        block.offset = qint64(offset);
+        const std::uint64_t port = in.next();
+        const std::uint64_t batches = in.next();
+        const std::uint64_t lines = in.next();
+        const std::uint64_t frames = in.next();
+        const std::uint64_t textLength = in.next();
+        const std::uint64_t first = std::uint64_t(originNs) + Varint::unzigzag(in.next());
+        const std::uint64_t last = first + Varint::unzigzag(in.next());
+        const std::uint64_t firstSensor = Varint::unzigzag(in.next());
+        const std::uint64_t lastSensor = firstSensor + Varint::unzigzag(in.next());
+        const std::uint64_t minDistance = Varint::unzigzag(in.next());
+        const std::uint64_t maxDistance = minDistance + Varint::unzigzag(in.next());
+        if (!in.ok() || (port != 1 && port != 2) || batches > max32 || lines > max32 || frames > max32
+            || batches == 0 || textLength > std::uint64_t(std::numeric_limits<qint32>::max()) || block.offset < 0)
+            return std::nullopt;
+        block.port = int(port);
+        block.batches = quint32(batches);
+        block.lines = quint32(lines);
+        block.frames = quint32(frames);
+        block.textLength = qint64(textLength);
+        block.firstArrival = stampOf(first);
+        block.lastArrival = stampOf(last);
+        block.firstSensorMs = qint64(firstSensor);
+        block.lastSensorMs = qint64(lastSensor);
+        block.minDistanceMm = qint32(qint64(minDistance));
+        block.maxDistanceMm = qint32(qint64(maxDistance));
+        index.add(block);
+    }
+    if (!in.ok() || !in.atEnd())
+        return std::nullopt;
+    return index;
+}
+
+QByteArray SessionIndex::endOfFile(qint64 originNs, quint32 sequence, quint32 lines, ZstdCompressor &compressor) const
+{
+    QByteArray indexBlock;
+    const QByteArray raw = encode(originNs);
+    const QByteArray stored = compressor.compress(raw);
+    if (!stored.isEmpty()) {
+        BlockHeader header;
+        header.kind = BlockHeader::Kind::Index;
+        header.sequence = sequence++;
+        header.frames = quint32(all().size());
+        header.rawSize = quint32(raw.size());
+        header.storedSize = quint32(stored.size());
+        header.payloadCrc = Crc32c::compute(stored.constData(), std::size_t(stored.size()));
+        indexBlock = header.encode() + stored;
+    }
+    return indexBlock + BlockHeader::end(sequence, lines, quint32(indexBlock.size())).encode();
+}
