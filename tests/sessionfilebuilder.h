@@ -6,6 +6,7 @@
 #include "recording/blockheader.h"
 #include "frames/framebatch.h"
 #include "recording/sessionheader.h"
+#include "recording/sessionindex.h"
 #include "recording/zstdcontext.h"
 
 #include <QByteArray>
@@ -21,17 +22,18 @@ struct SessionFileBuilder
     QList<qsizetype> blockStarts;
     std::vector<FrameBatch> batches;
     quint32 frames = 0;
+    // What each frames block holds, for an index.
+    std::vector<SessionIndex::Block> summaries;
 
     explicit SessionFileBuilder(qint64 startedMsUtc = 1'700'000'000'000, quint16 version = SessionHeader::currentVersion)
     {
         SessionHeader header;
         header.startedMsUtc = startedMsUtc;
         header.startedSteadyNs = 123'456'789;
+        // An earlier or later format: another number, its own checksum over the same layout.
+        // The blocks of versions 1 and 2 are alike; version 2 adds the index before the end.
+        header.version = version;
         bytes = header.encode();
-        if (version != SessionHeader::currentVersion) {
-            // A later format: another number, its own checksum over the same layout.
-            qToLittleEndian<quint16>(version, bytes.data() + 8);
-        }
     }
 
     // One frames block of the batches, all of one port.
@@ -45,14 +47,33 @@ struct SessionFileBuilder
         ZstdCompressor compressor(BlockCodec::compressionLevel);
         const BlockCodec::Payload payload = codec.take(compressor);
         frames += payload.lines;
+        SessionIndex::Block summary = payload.summary;
+        summary.offset = bytes.size();
+        summary.port = block.front().port;
+        summaries.push_back(summary);
         blockStarts << bytes.size();
         bytes += payload.block(block.front().port, quint32(blockStarts.size() - 1));
     }
 
+    // The end block alone, as version 1 and a version 2 writer whose index could not be made
+    // end a file.
     void addEnd()
     {
         blockStarts << bytes.size();
         bytes += BlockHeader::end(quint32(blockStarts.size() - 1), frames).encode();
+    }
+
+    // The index of the frames blocks, then the end block, as a version 2 writer ends a file.
+    void addIndexAndEnd()
+    {
+        SessionIndex index;
+        for (const SessionIndex::Block &summary : summaries) {
+            if (summary.port == 1 || summary.port == 2)
+                index.add(summary);
+        }
+        ZstdCompressor compressor(BlockCodec::compressionLevel);
+        blockStarts << bytes.size();
+        bytes += index.endOfFile(123'456'789, quint32(blockStarts.size() - 1), frames, compressor);
     }
 
     qsizetype blockSize(qsizetype block) const

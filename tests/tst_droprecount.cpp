@@ -109,7 +109,9 @@ Stamp startOf(const SessionReader &reader)
     return Stamp(std::chrono::duration_cast<Stamp::duration>(std::chrono::nanoseconds(reader.startedSteadyNs())));
 }
 
-enum class Source { Built, Writer };
+// Who wrote the file: the builder (in the current format or the first one), or a writer given
+// the frames as text or as the serial reader hands them over, read.
+enum class Source { Built, BuiltFirstVersion, Writer, WriterAsRead };
 
 } // namespace
 
@@ -152,7 +154,9 @@ void TestDropRecount::recountMatchesLive_data()
     QTest::newRow("100 mm") << Source::Built << qint32(100) << true << true;
     QTest::newRow("above every dip") << Source::Built << qint32(130) << true << true;
     QTest::newRow("sensor 2 disabled") << Source::Built << qint32(50) << true << false;
+    QTest::newRow("first version of the file format") << Source::BuiltFirstVersion << qint32(50) << true << true;
     QTest::newRow("recorded by the writer") << Source::Writer << qint32(50) << true << true;
+    QTest::newRow("recorded by the writer as read") << Source::WriterAsRead << qint32(50) << true << true;
     QTest::newRow("recorded by the writer, 70 mm, sensor 1 disabled")
         << Source::Writer << qint32(70) << false << true;
 }
@@ -171,15 +175,16 @@ void TestDropRecount::recountMatchesLive()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("s.tvsession"));
     std::optional<DipStream> stream;
-    if (source == Source::Built) {
+    const bool byBuilder = source == Source::Built || source == Source::BuiltFirstVersion;
+    if (byBuilder) {
         stream.emplace(builtStart, 20s);
-        writeRaw(path, built(stream->reads).bytes);
+        writeRaw(path, built(stream->reads, source == Source::Built ? SessionHeader::currentVersion : quint16(1)).bytes);
     } else {
         SessionWriter writer(path);
         writer.start();
         stream.emplace(std::chrono::steady_clock::now(), 20s);
         for (const FrameBatch &read : stream->reads)
-            QVERIFY(writer.append(read.port, read.text, read.arrivals));
+            QVERIFY(source == Source::WriterAsRead ? writer.append(read) : writer.append(read.port, read.text, read.arrivals));
         // Its end waits for the file to be whole.
     }
     QVERIFY(stream->clearOfDips(sensitivity));
@@ -189,14 +194,14 @@ void TestDropRecount::recountMatchesLive()
     QVERIFY(header.endedCleanly());
     const Stamp start = startOf(header);
     const QDateTime startWall = header.startedAt().toLocalTime();
-    if (source == Source::Built) {
+    if (byBuilder) {
         QCOMPARE(start, builtStart);
         QCOMPARE(startWall.toMSecsSinceEpoch(), builtStartMsUtc);
     }
     // The builder starts on a whole millisecond of both clocks, so a drop's wall time comes out
     // exactly as live; the writer's start falls between two milliseconds of the wall clock,
     // which the file keeps only to the millisecond.
-    const qint64 toleranceMs = source == Source::Built ? 0 : 1;
+    const qint64 toleranceMs = byBuilder ? 0 : 1;
 
     const LiveRun live = runLive(stream->reads, sensitivity, {sensor1, sensor2}, start, startWall);
     // The sensors' clocks held, so most drops were placed by sensor time, not by arrival.

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void failureLeavesTheMeasurementRunning_data();
     void failureLeavesTheMeasurementRunning();
     void longMeasurementLetsGoOfItsText();
+    void eachFrameReadOnce();
     void liveDropsCountedAgain_data();
     void liveDropsCountedAgain();
 };
@@ -301,6 +302,37 @@ void TestMeasurementRecording::longMeasurementLetsGoOfItsText()
                                              });
     QCOMPARE(count, sent.size());
     QVERIFY(rows == expected);
+}
+
+// The reader thread reads each frame as it cuts it; the recording, the raw views, the panels,
+// the graph and drop detection all take those numbers.
+void TestMeasurementRecording::eachFrameReadOnce()
+{
+    PtyPair device1;
+    PtyPair device2;
+    QVERIFY(device1.isValid() && device2.isValid());
+    MainWindow w;
+    w.show();
+    choosePorts(w, device1.slavePath(), device2.slavePath());
+    w.dualPortCheck->setChecked(true);
+    w.openGraphWindow();
+    const qint64 before = FrameParser::framesRead();
+    w.stoppersButton->click();
+    QVERIFY(w.isMeasuring);
+    QVERIFY(w.stoppersWindow);
+    const QStringList sent1 = send(device1, 4000);
+    const QStringList sent2 = send(device2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(framesOf(w.rawView1), sent1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(framesOf(w.rawView2), sent2, 20000);
+    w.startStopButton->click();
+    QVERIFY(!w.isMeasuring);
+    QCOMPARE(FrameParser::framesRead() - before, qint64(sent1.size() + sent2.size()));
+    // And all of them were recorded.
+    const QStringList files = sessionFiles();
+    QCOMPARE(files.size(), 1);
+    SessionReader reader(files.first());
+    QCOMPARE(reader.read(), SessionReader::Status::Ok);
+    QCOMPARE(reader.frames(), qint64(sent1.size() + sent2.size()));
 }
 
 void TestMeasurementRecording::liveDropsCountedAgain_data()

@@ -1,19 +1,26 @@
 #include "rawview/framelog.h"
 #include "recording/blockcodec.h"
 #include "recording/blockheader.h"
+#include "recording/sessionindex.h"
 #include "recording/sessionreader.h"
 #include "recording/sessionwriter.h"
 #include "sensorstream.h"
 #include "sessionfilebuilder.h"
 #include "sessionreadback.h"
 
+#include <QBuffer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
 
+// How a file ends: its index and its end, the end alone, nothing (a crash), or as the first
+// version of the format ended one.
+enum class Ending { IndexAndEnd, EndOnly, None, FirstVersion };
+
 Q_DECLARE_METATYPE(std::vector<FrameBatch>)
+Q_DECLARE_METATYPE(Ending)
 
 namespace {
 
@@ -74,6 +81,8 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void sensorTimes();
+    void indexFindsBlocks_data();
+    void indexFindsBlocks();
     void bytesPerFrame_data();
     void bytesPerFrame();
     void tornTail_data();
@@ -87,40 +96,54 @@ private Q_SLOTS:
 void TestSessionFile::roundTrip_data()
 {
     QTest::addColumn<std::vector<FrameBatch>>("batches");
+    // Appended as the serial reader makes them (one frame a line, read as it was cut), or as
+    // text of any shape.
+    QTest::addColumn<bool>("asRead");
 
-    QTest::newRow("sensor-like stream, one port") << sensorBatches(1, 3000);
+    QTest::newRow("sensor-like stream, one port") << sensorBatches(1, 3000) << true;
+    QTest::newRow("sensor-like stream, one port, as text") << sensorBatches(1, 3000) << false;
     std::vector<FrameBatch> both = sensorBatches(1, 500, 1);
     const std::vector<FrameBatch> second = sensorBatches(2, 500, 2);
     for (std::size_t i = 0; i < second.size(); ++i)
         both.insert(both.begin() + std::ptrdiff_t(2 * i + 1), second[i]);
-    QTest::newRow("two ports interleaved") << both;
-    QTest::newRow("leading zeros, zero values, longest zero runs")
-        << std::vector<FrameBatch>{
-               batchOf(1, QStringLiteral("YY0812T0065432E\nYY0T0E\nYY000T00E\n"), {at(1), at(2), at(3)}),
-               batchOf(1, QStringLiteral("YY%1T1E\nYY%2T1E\n").arg(QString(255, u'0') + u'7', QString(256, u'0') + u'7'),
-                       {at(4), at(5)})};
-    QTest::newRow("numbers at and beyond 64 bits")
-        << std::vector<FrameBatch>{batchOf(
-               1, QStringLiteral("YY18446744073709551615T9223372036854775807E\nYY18446744073709551616T1E\n"
-                                 "YY1T99999999999999999999999E\n"),
-               {at(1), at(2), at(3)})};
+    QTest::newRow("two ports interleaved") << both << true;
+    for (const bool asRead : {true, false}) {
+        const char *how = asRead ? "" : ", as text";
+        QTest::addRow("leading zeros, zero values, longest zero runs%s", how)
+            << std::vector<FrameBatch>{
+                   batchOf(1, QStringLiteral("YY0812T0065432E\nYY0T0E\nYY000T00E\n"), {at(1), at(2), at(3)}),
+                   batchOf(1, QStringLiteral("YY%1T1E\nYY%2T1E\nYY%3T1E\n")
+                                  .arg(QString(254, u'0') + u'7', QString(255, u'0') + u'7', QString(256, u'0') + u'7'),
+                           {at(4), at(5), at(6)})}
+            << asRead;
+        QTest::addRow("numbers at and beyond 63 and 64 bits%s", how)
+            << std::vector<FrameBatch>{batchOf(
+                   1, QStringLiteral("YY9223372036854775807T9223372036854775808E\n"
+                                     "YY18446744073709551615T9223372036854775807E\nYY18446744073709551616T1E\n"
+                                     "YY1T99999999999999999999999E\n"),
+                   {at(1), at(2), at(3), at(4)})}
+            << asRead;
+    }
     QTest::newRow("lines that are no frames, kept as they are")
         << std::vector<FrameBatch>{
                batchOf(1, QStringLiteral("noise\nYYT5E\nYY5TE\nYY12T34\nyy12T34E\nYY1x2T3E\n"), {at(1)}),
                batchOf(1, QStringLiteral("\n\nPróg \U0001F600\n"), {at(7), at(8), at(9)}),
                batchOf(1, QStringLiteral("YY1T2E\nunfinished"), {at(10), at(11)}),
-               batchOf(1, QString(1, QChar(0xD800)) + QStringLiteral("\n"), {at(12)})};
+               batchOf(1, QString(1, QChar(0xD800)) + QStringLiteral("\n"), {at(12)})}
+        << false;
     QTest::newRow("stamps going back, far apart, fewer than lines, none")
         << std::vector<FrameBatch>{
                batchOf(2, QStringLiteral("YY1T100E\nYY1T50E\nYY1T200E\n"),
                        {at(9'000'000'000'000), at(1), at(std::numeric_limits<qint64>::max())}),
                batchOf(2, QStringLiteral("YY1T1E\nYY1T2E\nYY1T3E\n"), {at(-5)}),
-               batchOf(2, QStringLiteral("YY1T1E\n"), {})};
+               batchOf(2, QStringLiteral("YY1T1E\n"), {})}
+        << false;
 }
 
 void TestSessionFile::roundTrip()
 {
     QFETCH(std::vector<FrameBatch>, batches);
+    QFETCH(bool, asRead);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -130,8 +153,16 @@ void TestSessionFile::roundTrip()
         QSignalSpy failed(&writer, &SessionWriter::failed);
         QSignalSpy finished(&writer, &SessionWriter::finished);
         writer.start();
-        for (const FrameBatch &batch : batches)
-            QVERIFY(writer.append(batch.port, batch.text, batch.arrivals));
+        for (const FrameBatch &batch : batches) {
+            if (asRead) {
+                FrameBatch read = batch;
+                read.readings = FrameParser::parseAll(batch.text);
+                QCOMPARE(qsizetype(read.arrivals.size()), read.readings.size());
+                QVERIFY(writer.append(read));
+            } else {
+                QVERIFY(writer.append(batch.port, batch.text, batch.arrivals));
+            }
+        }
         writer.finish();
         QVERIFY(finished.wait(10000));
         QCOMPARE(failed.count(), 0);
@@ -181,6 +212,102 @@ void TestSessionFile::sensorTimes()
         times.push_back(reading.sensorTimeMs);
     // The noise holds no frame; a time beyond 63 bits is no clock time.
     QCOMPARE(times, (std::vector<qint64>{65432, -1, 7}));
+}
+
+void TestSessionFile::indexFindsBlocks_data()
+{
+    QTest::addColumn<Ending>("ending");
+
+    QTest::newRow("index block before the end") << Ending::IndexAndEnd;
+    QTest::newRow("an end without an index") << Ending::EndOnly;
+    QTest::newRow("left by a crash") << Ending::None;
+    QTest::newRow("first version") << Ending::FirstVersion;
+}
+
+// However a file ends, its index names every frames block and what it holds, the same as
+// reading the blocks finds; a batch and a character of a raw view's text are found in the
+// block that holds them.
+void TestSessionFile::indexFindsBlocks()
+{
+    QFETCH(Ending, ending);
+
+    SessionFileBuilder file(1'700'000'000'000,
+                            ending == Ending::FirstVersion ? quint16(1) : SessionHeader::currentVersion);
+    for (int block = 0; block < 9; ++block)
+        file.addBlock(sensorBatches(1 + block % 3 / 2, 10 + block * 7, quint32(block + 1)));
+    const QByteArray blocksOnly = file.bytes;
+    if (ending == Ending::IndexAndEnd)
+        file.addIndexAndEnd();
+    else if (ending != Ending::None)
+        file.addEnd();
+
+    QBuffer whole;
+    whole.setData(file.bytes);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    SessionReader reader(&whole);
+    const std::optional<SessionIndex> index = reader.index();
+    QVERIFY(index);
+    QCOMPARE(index->isFinal(), ending != Ending::None);
+    QCOMPARE(reader.endedCleanly(), ending != Ending::None);
+    QCOMPARE(reader.frames(), qint64(file.frames));
+
+    // What reading every block finds.
+    QBuffer crashed;
+    crashed.setData(blocksOnly);
+    QVERIFY(crashed.open(QIODevice::ReadOnly));
+    const std::optional<SessionIndex> scanned = SessionReader(&crashed).index();
+    QVERIFY(scanned);
+    const std::vector<SessionIndex::Block> found = index->all();
+    const std::vector<SessionIndex::Block> expected = scanned->all();
+    QCOMPARE(found.size(), std::size_t(9));
+    QCOMPARE(found.size(), expected.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const SessionIndex::Block &a = found[i];
+        const SessionIndex::Block &e = expected[i];
+        QCOMPARE(a.offset, qint64(file.blockStarts[qsizetype(i)]));
+        QCOMPARE(a.offset, e.offset);
+        QCOMPARE(a.port, e.port);
+        QCOMPARE(a.batches, e.batches);
+        QCOMPARE(a.lines, e.lines);
+        QCOMPARE(a.frames, e.frames);
+        QCOMPARE(a.textLength, e.textLength);
+        QCOMPARE(a.firstArrival, e.firstArrival);
+        QCOMPARE(a.lastArrival, e.lastArrival);
+        QCOMPARE(a.firstSensorMs, e.firstSensorMs);
+        QCOMPARE(a.lastSensorMs, e.lastSensorMs);
+        QCOMPARE(a.minDistanceMm, e.minDistanceMm);
+        QCOMPARE(a.maxDistanceMm, e.maxDistanceMm);
+        QCOMPARE(a.batchesBefore, e.batchesBefore);
+        QCOMPARE(a.textBefore, e.textBefore);
+    }
+
+    for (const int port : {1, 2}) {
+        const std::vector<FrameBatch> batches = ofPort(file.batches, port);
+        QCOMPARE(index->batches(port), qint64(batches.size()));
+        qint64 frames = 0;
+        for (const FrameBatch &batch : batches)
+            frames += batch.readings.size();
+        QCOMPARE(index->frames(port), frames);
+        const QString text = SessionReader(&whole).rawText(port);
+        // Each block's batches are its stretch of the text.
+        for (qsizetype b = 0; b < index->count(port); ++b) {
+            const SessionIndex::Block block = index->at(port, b);
+            const std::optional<std::vector<FrameBatch>> read = reader.readBlock(block);
+            QVERIFY(read);
+            QStringList texts;
+            for (const FrameBatch &batch : *read)
+                texts << batch.text;
+            QCOMPARE(texts.join(u'\n'), text.mid(qsizetype(block.textStart()), qsizetype(block.textEnd() - block.textStart())));
+            QCOMPARE(index->findBatch(port, block.batchesBefore), b);
+            QCOMPARE(index->findBatch(port, block.batchesBefore + block.batches - 1), b);
+            // From the line feed before its first batch to its last character.
+            const qint64 from = block.textStart() - (b > 0 ? 1 : 0);
+            QCOMPARE(index->findText(port, from), b);
+            QCOMPARE(index->findText(port, block.textEnd() - 1), b);
+        }
+        QCOMPARE(index->findBatch(port, index->batches(port)), qsizetype(-1));
+        QCOMPARE(index->findText(port, text.size()), qsizetype(-1));
+    }
 }
 
 void TestSessionFile::bytesPerFrame_data()

@@ -2,6 +2,7 @@
 #include "app/sessionrecovery.h"
 #include "modalanswer.h"
 #include "recording/sessionfolder.h"
+#include "recording/sessionindex.h"
 #include "recording/sessionreader.h"
 #include "sessionfilebuilder.h"
 #include "testfiles.h"
@@ -26,9 +27,9 @@ namespace {
 using TestFiles::writeRaw;
 
 // Batches of port 1 and 2 alternating, `perBlock` to a block; frames with leading zeros.
-SessionFileBuilder unfinishedFile(int blocks, int perBlock)
+SessionFileBuilder unfinishedFile(int blocks, int perBlock, quint16 version = SessionHeader::currentVersion)
 {
-    SessionFileBuilder file;
+    SessionFileBuilder file(1'700'000'000'000, version);
     int frame = 0;
     for (int block = 0; block < blocks; ++block) {
         std::vector<FrameBatch> batches;
@@ -74,20 +75,24 @@ void TestSessionRecovery::offered_data()
 {
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<bool>("tornTail");
+    QTest::addColumn<quint16>("version");
 
-    QTest::newRow("recovered") << QMessageBox::Yes << false;
-    QTest::newRow("recovered, torn tail") << QMessageBox::Yes << true;
-    QTest::newRow("declined") << QMessageBox::No << false;
+    const quint16 current = SessionHeader::currentVersion;
+    QTest::newRow("recovered") << QMessageBox::Yes << false << current;
+    QTest::newRow("recovered, torn tail") << QMessageBox::Yes << true << current;
+    QTest::newRow("declined") << QMessageBox::No << false << current;
+    QTest::newRow("recovered, first version of the format") << QMessageBox::Yes << true << quint16(1);
 }
 
 void TestSessionRecovery::offered()
 {
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, tornTail);
+    QFETCH(quint16, version);
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const SessionFileBuilder file = unfinishedFile(4, 5);
+    const SessionFileBuilder file = unfinishedFile(4, 5, version);
     QByteArray bytes = file.bytes;
     if (tornTail)
         bytes += file.bytes.mid(file.blockStarts.at(1), file.blockSize(1) / 2);
@@ -125,10 +130,15 @@ void TestSessionRecovery::offered()
         QCOMPARE(view1.toPlainText(), before1);
         QVERIFY(view2.isEmpty());
     }
-    // Answered either way, the file has its end and is not offered again.
+    // Answered either way, the file has its end and is not offered again; it keeps its version,
+    // and from the second on an index of its blocks.
     QVERIFY(SessionFolder::endedCleanly(path));
     SessionReader reader(path);
     QCOMPARE(reader.read(), SessionReader::Status::Ok);
+    QCOMPARE(reader.version(), version);
+    const std::optional<SessionIndex> index = reader.index();
+    QVERIFY(index);
+    QCOMPARE(index->count(1) + index->count(2), qsizetype(4));
     QVERIFY(reader.damage().empty());
     QCOMPARE(reader.frames(), qint64(file.frames));
     ModalAnswer none;
