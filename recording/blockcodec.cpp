@@ -94,17 +94,7 @@ void appendNumber(QString &text, std::uint64_t zeroCount, std::uint64_t value)
 
 void BlockCodec::noteReading(const FrameParser::Reading &reading, Stamp arrival)
 {
-    if (summary.frames == 0) {
-        summary.firstArrival = arrival;
-        summary.firstSensorMs = reading.sensorTimeMs;
-        summary.minDistanceMm = reading.distanceMm;
-        summary.maxDistanceMm = reading.distanceMm;
-    }
-    ++summary.frames;
-    summary.lastArrival = arrival;
-    summary.lastSensorMs = reading.sensorTimeMs;
-    summary.minDistanceMm = std::min(summary.minDistanceMm, reading.distanceMm);
-    summary.maxDistanceMm = std::max(summary.maxDistanceMm, reading.distanceMm);
+    summary.note(reading, arrival);
 }
 
 void BlockCodec::add(const FrameBatch &batch)
@@ -244,6 +234,7 @@ BlockCodec::Payload BlockCodec::take(ZstdCompressor &compressor)
     payload.lines = lineTotal;
     payload.summary = summary;
     payload.summary.lines = lineTotal;
+    payload.summary.settle();
     if (summary.frames == 0) {
         payload.summary.firstArrival = firstLineArrival;
         payload.summary.lastArrival = lastLineArrival;
@@ -388,21 +379,10 @@ std::optional<std::vector<FrameBatch>> BlockCodec::decodeRaw(const QByteArray &r
         // Each batch's text, but for its last line feed where it has none.
         found.textLength = textSize;
         for (const FrameBatch &batch : batches) {
-            if (batch.readings.isEmpty())
-                continue;
-            if (found.frames == 0) {
-                found.firstArrival = batch.arrivals.front();
-                found.firstSensorMs = batch.readings.constFirst().sensorTimeMs;
-                found.minDistanceMm = found.maxDistanceMm = batch.readings.constFirst().distanceMm;
-            }
-            found.frames += quint32(batch.readings.size());
-            found.lastArrival = batch.arrivals.back();
-            found.lastSensorMs = batch.readings.constLast().sensorTimeMs;
-            for (const FrameParser::Reading &reading : batch.readings) {
-                found.minDistanceMm = std::min(found.minDistanceMm, reading.distanceMm);
-                found.maxDistanceMm = std::max(found.maxDistanceMm, reading.distanceMm);
-            }
+            for (qsizetype r = 0; r < batch.readings.size(); ++r)
+                found.note(batch.readings.at(r), batch.arrivals[std::size_t(r)]);
         }
+        found.settle();
         if (found.frames == 0) {
             found.firstArrival = firstLine;
             found.lastArrival = stampOf(lastArrival);

@@ -46,6 +46,32 @@ SessionIndex &SessionIndex::operator=(const SessionIndex &other)
     return *this;
 }
 
+void SessionIndex::Block::note(const FrameParser::Reading &reading, Stamp arrival)
+{
+    if (frames == 0) {
+        firstArrival = arrival;
+        firstSensorMs = reading.sensorTimeMs;
+        minDistanceMm = reading.distanceMm;
+        maxDistanceMm = reading.distanceMm;
+    }
+    if (frames % chunkFrames == 0)
+        chunks.push_back(Chunk{arrival, reading.distanceMm, reading.distanceMm});
+    Chunk &chunk = chunks.back();
+    chunk.minDistanceMm = std::min(chunk.minDistanceMm, reading.distanceMm);
+    chunk.maxDistanceMm = std::max(chunk.maxDistanceMm, reading.distanceMm);
+    ++frames;
+    lastArrival = arrival;
+    lastSensorMs = reading.sensorTimeMs;
+    minDistanceMm = std::min(minDistanceMm, reading.distanceMm);
+    maxDistanceMm = std::max(maxDistanceMm, reading.distanceMm);
+}
+
+void SessionIndex::Block::settle()
+{
+    if (chunks.size() < 2)
+        chunks.clear();
+}
+
 std::size_t SessionIndex::slot(int port)
 {
     if (port != 1 && port != 2)
@@ -162,6 +188,15 @@ QByteArray SessionIndex::encode(qint64 originNs) const
         Varint::append(raw, Varint::zigzag(std::uint64_t(block.lastSensorMs) - std::uint64_t(block.firstSensorMs)));
         Varint::append(raw, Varint::zigzag(std::uint64_t(qint64(block.minDistanceMm))));
         Varint::append(raw, Varint::zigzag(std::uint64_t(qint64(block.maxDistanceMm)) - std::uint64_t(qint64(block.minDistanceMm))));
+        Varint::append(raw, block.chunks.size());
+        std::uint64_t lastChunk = first;
+        for (const Chunk &chunk : block.chunks) {
+            const std::uint64_t at = nanosecondsOf(chunk.firstArrival);
+            Varint::append(raw, Varint::zigzag(at - lastChunk));
+            lastChunk = at;
+            Varint::append(raw, Varint::zigzag(std::uint64_t(qint64(chunk.minDistanceMm)) - std::uint64_t(qint64(block.minDistanceMm))));
+            Varint::append(raw, Varint::zigzag(std::uint64_t(qint64(chunk.maxDistanceMm)) - std::uint64_t(qint64(chunk.minDistanceMm))));
+        }
     }
     return raw;
 }
@@ -187,6 +222,21 @@ std::optional<SessionIndex> SessionIndex::decode(const QByteArray &raw, quint32 
         const std::uint64_t lastSensor = firstSensor + Varint::unzigzag(in.next());
         const std::uint64_t minDistance = Varint::unzigzag(in.next());
         const std::uint64_t maxDistance = minDistance + Varint::unzigzag(in.next());
+        const std::uint64_t chunkCount = in.next();
+        // A block of more than one chunk's readings has a chunk for each `chunkFrames` of them.
+        if (!in.ok() || frames > max32
+            || (chunkCount != 0 && (frames <= chunkFrames || chunkCount != (frames + chunkFrames - 1) / chunkFrames)))
+            return std::nullopt;
+        std::uint64_t lastChunk = first;
+        for (std::uint64_t c = 0; c < chunkCount; ++c) {
+            Chunk chunk;
+            lastChunk += Varint::unzigzag(in.next());
+            chunk.firstArrival = stampOf(lastChunk);
+            const std::uint64_t chunkMin = minDistance + Varint::unzigzag(in.next());
+            chunk.minDistanceMm = qint32(qint64(chunkMin));
+            chunk.maxDistanceMm = qint32(qint64(chunkMin + Varint::unzigzag(in.next())));
+            block.chunks.push_back(chunk);
+        }
         if (!in.ok() || (port != 1 && port != 2) || batches > max32 || lines > max32 || frames > max32
             || batches == 0 || textLength > std::uint64_t(std::numeric_limits<qint32>::max()) || block.offset < 0)
             return std::nullopt;

@@ -23,6 +23,16 @@ class SessionIndex
 public:
     using Stamp = FrameBatch::Stamp;
 
+    // The readings of a block, `chunkFrames` at a time: enough to draw a stretch of the
+    // recording far narrower than a block without reading the block.
+    static constexpr quint32 chunkFrames = 256;
+    struct Chunk
+    {
+        Stamp firstArrival;
+        qint32 minDistanceMm = 0;
+        qint32 maxDistanceMm = 0;
+    };
+
     struct Block
     {
         // Where its header begins in the file.
@@ -42,6 +52,9 @@ public:
         qint64 lastSensorMs = -1;
         qint32 minDistanceMm = 0;
         qint32 maxDistanceMm = 0;
+        // Its readings in chunks of `chunkFrames`, the last one holding the rest; none when
+        // the block holds no more than one chunk's worth (the block says it all).
+        std::vector<Chunk> chunks;
         // Set by add(): what blocks of the same port before it hold.
         qint64 batchesBefore = 0;
         qint64 framesBefore = 0;
@@ -51,6 +64,11 @@ public:
         // by one line feed), and where its last one ends (the position after it).
         qint64 textStart() const { return textBefore + batchesBefore; }
         qint64 textEnd() const { return textBefore + textLength + batchesBefore + batches - 1; }
+
+        // Takes the next reading of the block into what it holds.
+        void note(const FrameParser::Reading &reading, Stamp arrival);
+        // Drops chunks that say no more than the block (see `chunks`).
+        void settle();
     };
 
     SessionIndex() = default;
