@@ -441,6 +441,9 @@ bool MainWindow::startReading()
     }
 
     isReading = true;
+    // Live detection takes each measurement up as a re-count of its recording does.
+    if (stoppersWindow)
+        stoppersWindow->startMeasurement();
     portStatus->clearRecording();
     // The reader holds the buffers' text while the measurement runs.
     acquisition->start(std::exchange(buffer1, ReceiveBuffer()),

@@ -14,10 +14,12 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -97,6 +99,7 @@ private Q_SLOTS:
     void longMeasurementLetsGoOfItsText();
     void liveDropsCountedAgain_data();
     void liveDropsCountedAgain();
+    void countedAgainAfterQuickRestart();
 };
 
 void TestMeasurementRecording::init()
@@ -366,6 +369,78 @@ void TestMeasurementRecording::liveDropsCountedAgain()
         for (const qint64 interval : again.intervals(1))
             QVERIFY2(qAbs(interval - 1500) <= 50, qPrintable(QString::number(interval)));
     }
+}
+
+// Stopped and started again within a second while the sensor keeps sending: the second
+// measurement's recording, counted again at the live sensitivity, gives exactly what live
+// detection counted in it, from its first drop on.
+void TestMeasurementRecording::countedAgainAfterQuickRestart()
+{
+    PtyPair device;
+    QVERIFY(device.isValid());
+    MainWindow w;
+    w.show();
+    choosePorts(w, device.slavePath());
+    w.stoppersButton->click();
+    QVERIFY(w.isMeasuring);
+    QVERIFY(w.stoppersWindow);
+
+    // 200 frames a second of the sensor's time, written ten at a time as they are due, a dip
+    // every 100 frames (every 500 ms). The writes go on while the port is closed.
+    std::atomic<bool> sending{true};
+    std::atomic<qint64> nextTime{0};
+    std::thread sensor([&device, &sending, &nextTime] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int frame = 0; sending.load(); frame += 10) {
+            QByteArray bytes;
+            for (int i = frame; i < frame + 10; ++i) {
+                const int distance = i % 100 == 99 ? 1400 : 1500;
+                bytes += "YY" + QByteArray::number(distance) + 'T' + QByteArray::number(90000 + i * 5) + "E\r\n";
+            }
+            device.write(bytes);
+            nextTime.store(90000 + (frame + 10) * 5);
+            std::this_thread::sleep_until(start + std::chrono::milliseconds((frame + 10) * 5));
+        }
+    });
+    // Also when a check fails on the way.
+    const auto stopSending = qScopeGuard([&sending, &sensor] {
+        sending.store(false);
+        if (sensor.joinable())
+            sensor.join();
+    });
+
+    QTest::qWait(2300);
+    w.startStopButton->click();
+    QVERIFY(!w.isMeasuring);
+    const qint32 dropsBefore = w.stoppersWindow->dropCount1();
+    const qsizetype intervalsBefore = loggedIntervals(w.stoppersWindow->intervalLog1).size();
+    QVERIFY(dropsBefore >= 3);
+    QTest::qWait(400);
+    w.startStopButton->click();
+    QVERIFY(w.isMeasuring);
+    QTest::qWait(2800);
+    sending.store(false);
+    sensor.join();
+    // The last frame, once seen, tells that every frame before it has been taken in.
+    const QByteArray last = "YY1500T" + QByteArray::number(nextTime.load()) + 'E';
+    QVERIFY(device.write(last + "\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.rawView1.toPlainText().contains(QString::fromLatin1(last)), 10000);
+    w.startStopButton->click();
+    QVERIFY(!w.isMeasuring);
+
+    const qint32 liveDrops = w.stoppersWindow->dropCount1() - dropsBefore;
+    const QList<qint64> liveIntervals = loggedIntervals(w.stoppersWindow->intervalLog1).mid(intervalsBefore);
+    QVERIFY2(liveDrops >= 5, qPrintable(QString::number(liveDrops)));
+    const QStringList files = sessionFiles();
+    QCOMPARE(files.size(), 2);
+    const DropRecount::Result again = DropRecount(w.stoppersWindow->sensitivity()).run(files.at(1));
+    QVERIFY2(again.problem().isEmpty(), qPrintable(again.problem()));
+    QCOMPARE(again.dropCount(1), liveDrops);
+    QCOMPARE(again.intervals(1), liveIntervals);
+    // The first drop of the measurement has no interval, and it came within its first second.
+    QCOMPARE(liveIntervals.size(), liveDrops - 1);
+    QVERIFY2(again.events.constFirst().time < again.startedAt.addMSecs(1000),
+             qPrintable(again.events.constFirst().time.toString(Qt::ISODateWithMs)));
 }
 
 QTEST_MAIN(TestMeasurementRecording)
