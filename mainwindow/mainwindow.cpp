@@ -166,6 +166,11 @@ MainWindow::MainWindow(QWidget *parent)
     connect(acquisition, &SerialAcquisition::portLost, portStatus, &PortStatus::onPortLost);
     connect(acquisition, &SerialAcquisition::portReconnected, portStatus, &PortStatus::onPortReconnected);
     connect(acquisition, &SerialAcquisition::recordingFailed, portStatus, &PortStatus::onRecordingFailed);
+    // A recording that failed is no longer being written: there is no running session to count.
+    connect(acquisition, &SerialAcquisition::recordingFailed, this, [this] {
+        if (stoppersWindow)
+            stoppersWindow->setRecordingPath(QString());
+    });
 }
 
 MainWindow::~MainWindow()

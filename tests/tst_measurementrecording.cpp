@@ -7,11 +7,15 @@
 #include "recording/sessionreader.h"
 #include "smallfilesystem.h"
 #include "drops/droprecount.h"
+#include "stoppers/recountdialog.h"
+#include "stoppers/stopperswindow.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -19,8 +23,11 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +89,25 @@ QList<qint64> loggedIntervals(const QTextEdit *log)
     return intervals;
 }
 
+// A data folder so deep that the session folder in it can just be made, but no file in that
+// folder can be named: its path would be longer than the system takes.
+QString dataHomeTooDeepForFiles(const QString &base)
+{
+    const long pathMax = ::pathconf(QFile::encodeName(base).constData(), _PC_PATH_MAX);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(base));
+    const qsizetype tail = SessionFolder::defaultPath().size() - base.size();
+    // The folder's path 16 short of the limit: a session file's name takes more than 30.
+    const qsizetype wanted = qsizetype(pathMax) - 16 - tail;
+    QString home = base;
+    while (wanted - home.size() > 201)
+        home += u'/' + QString(200, u'd');
+    if (wanted - home.size() >= 2)
+        home += u'/' + QString(wanted - home.size() - 1, u'd');
+    else
+        home += QString(wanted - home.size(), u'd');
+    return home;
+}
+
 } // namespace
 
 class TestMeasurementRecording : public QObject
@@ -100,6 +126,8 @@ private Q_SLOTS:
     void liveDropsCountedAgain_data();
     void liveDropsCountedAgain();
     void countedAgainAfterQuickRestart();
+    void runningSessionOfferedWhileRecorded_data();
+    void runningSessionOfferedWhileRecorded();
 };
 
 void TestMeasurementRecording::init()
@@ -441,6 +469,80 @@ void TestMeasurementRecording::countedAgainAfterQuickRestart()
     QCOMPARE(liveIntervals.size(), liveDrops - 1);
     QVERIFY2(again.events.constFirst().time < again.startedAt.addMSecs(1000),
              qPrintable(again.events.constFirst().time.toString(Qt::ISODateWithMs)));
+}
+
+void TestMeasurementRecording::runningSessionOfferedWhileRecorded_data()
+{
+    QTest::addColumn<bool>("record");
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("recording") << true << QString();
+    QTest::newRow("recording turned off") << false << QString();
+    QTest::newRow("folder cannot be made") << true << QStringLiteral("folder");
+    QTest::newRow("file cannot be made") << true << QStringLiteral("file");
+}
+
+// The re-count offers the running session only while its file is being written: not when the
+// recording could not even make its folder or its file.
+void TestMeasurementRecording::runningSessionOfferedWhileRecorded()
+{
+    QFETCH(bool, record);
+    QFETCH(QString, fault);
+
+    AppSettings::setRecordMeasurements(record);
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&dataHome] { qputenv("XDG_DATA_HOME", dataHome); });
+    QTemporaryDir deep;
+    QVERIFY(deep.isValid());
+    if (fault == QLatin1String("folder")) {
+        // A file where the folder should be.
+        QVERIFY(QDir().mkpath(QFileInfo(SessionFolder::defaultPath()).absolutePath()));
+        QFile blocker(SessionFolder::defaultPath());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else if (fault == QLatin1String("file")) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHomeTooDeepForFiles(deep.path())));
+        QVERIFY(QDir().mkpath(SessionFolder::defaultPath()));
+    }
+
+    PtyPair device;
+    QVERIFY(device.isValid());
+    MainWindow w;
+    w.show();
+    choosePorts(w, device.slavePath());
+    w.stoppersButton->click();
+    QVERIFY(w.isMeasuring);
+    QVERIFY(w.stoppersWindow);
+    w.stoppersWindow->recountButton->click();
+    RecountDialog *d = w.stoppersWindow->recountDialog;
+    QVERIFY(d);
+    const QStringList sent = send(device, 200);
+    QTRY_COMPARE_WITH_TIMEOUT(framesOf(w.rawView1), sent, 20000);
+
+    if (record && fault.isEmpty()) {
+        QTRY_VERIFY(!sessionFiles().isEmpty());
+        QVERIFY(d->runningSessionChoice->isEnabled());
+        QVERIFY(d->runningSessionChoice->isChecked());
+        QCOMPARE(d->runningSessionChoice->toolTip(), QDir::toNativeSeparators(sessionFiles().constFirst()));
+        QVERIFY(d->countButton->isEnabled());
+    } else {
+        if (record) {
+            QTRY_VERIFY_WITH_TIMEOUT(w.statusBar()->currentMessage().startsWith(QLatin1String("Recording stopped: ")),
+                                     10000);
+            if (fault == QLatin1String("file"))
+                QVERIFY2(w.statusBar()->currentMessage().contains(QLatin1String("File name too long")),
+                         qPrintable(w.statusBar()->currentMessage()));
+        }
+        QVERIFY(!d->runningSessionChoice->isEnabled());
+        QVERIFY(d->sessionFileChoice->isChecked());
+        QVERIFY(!d->countButton->isEnabled());
+        QVERIFY(sessionFiles().isEmpty());
+    }
+
+    // Once the measurement stops, nothing is being written.
+    w.startStopButton->click();
+    QVERIFY(!w.isMeasuring);
+    QVERIFY(!d->runningSessionChoice->isEnabled());
+    QCOMPARE(framesOf(w.rawView1), sent);
 }
 
 QTEST_MAIN(TestMeasurementRecording)
