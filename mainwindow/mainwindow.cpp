@@ -298,6 +298,11 @@ void MainWindow::saveSensorData(int sensor)
     saveDataToCsv(this, sensor == 1 ? rawView1 : rawView2, FrameParser::parsePatternText());
 }
 
+void MainWindow::showRecoveredFrames(qint64 frames)
+{
+    portStatus->onRecovered(frames);
+}
+
 void MainWindow::openStoppersWindow()
 {
     if (!stoppersWindow) {
