@@ -73,9 +73,13 @@ void SerialAcquisition::start(ReceiveBuffer buffer1, std::optional<ReceiveBuffer
                                    .arg(QDir::toNativeSeparators(SessionFolder::defaultPath())));
     } else if (record) {
         recorder = std::make_unique<SessionWriter>(recordTo);
-        // From the writer's thread, so queued to this one.
-        connect(recorder.get(), &SessionWriter::failed, this,
-                [this](const QString &reason) { Q_EMIT recordingFailed(reason); });
+        // From the writer's thread, so queued to this one: it may come after the stop (the last
+        // frames did not reach the disk), or once the next measurement has started, when it is
+        // no news of that one.
+        connect(recorder.get(), &SessionWriter::failed, this, [this, measurement](const QString &reason) {
+            if ((running && session == measurement) || (!running && session == measurement + 1))
+                Q_EMIT recordingFailed(reason);
+        });
         recordedPath = recordTo;
         recordedIndex = recorder->index();
         recorder->start();

@@ -36,8 +36,8 @@ int main(int argc, char *argv[])
     auto window = std::make_unique<MainWindow>();
     WindowFit::fitIntoScreen(window.get());
     window->show();
-    // Asked once the window is up, so that the question has a parent to sit on.
-    SessionRecovery::offer(window.get(), window->rawView1, window->rawView2);
+    // Asked over the window once it is on the screen, from the event loop.
+    SessionRecovery::offerOverWindow(*window);
     const int exitCode = QApplication::exec();
 
     window.reset();

@@ -1,5 +1,6 @@
 #include "app/sessionrecovery.h"
 
+#include "mainwindow/mainwindow.h"
 #include "rawview/framelog.h"
 #include "recording/sessionindex.h"
 #include "recording/sessionreader.h"
@@ -7,9 +8,13 @@
 #include <QDebug>
 #include <QLocale>
 #include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <utility>
 
 SessionRecovery::Outcome SessionRecovery::recoverInto(const QString &path, FrameLog &view1, FrameLog &view2)
 {
@@ -36,8 +41,10 @@ SessionRecovery::Outcome SessionRecovery::recoverInto(const QString &path, Frame
     return outcome;
 }
 
-void SessionRecovery::offer(QWidget *parent, FrameLog &view1, FrameLog &view2, const SessionFolder &folder)
+SessionRecovery::Recovered SessionRecovery::offer(QWidget *parent, FrameLog &view1, FrameLog &view2,
+                                                  const SessionFolder &folder)
 {
+    Recovered recovered;
     for (const SessionFolder::Unfinished &left : folder.unfinished()) {
         const QString date = QLocale().toString(left.startedAt.toLocalTime(), QLocale::ShortFormat);
         const auto answer = QMessageBox::question(
@@ -48,16 +55,20 @@ void SessionRecovery::offer(QWidget *parent, FrameLog &view1, FrameLog &view2, c
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         // Ended first, answered either way: it is not asked about again, and what is recovered
         // reads from a file that no longer changes.
-        const QString notEnded = SessionFolder::markEnded(left.path);
+        const QString notEnded = SessionFolder::markAnswered(left.path);
         if (!notEnded.isEmpty())
-            qDebug().noquote() << "Cannot end" << left.path << ":" << notEnded;
+            qDebug().noquote() << "Cannot end" << left.path << ":" << notEnded << "- remembered as answered";
         if (answer != QMessageBox::Yes)
             continue;
         const Outcome outcome = recoverInto(left.path, view1, view2);
         if (!outcome.error.isEmpty()) {
             QMessageBox::warning(parent, tr("Recover measurement"),
                                  tr("The measurement cannot be recovered: %1").arg(outcome.error));
-        } else if (outcome.damaged > 0) {
+            continue;
+        }
+        ++recovered.files;
+        recovered.frames += outcome.frames;
+        if (outcome.damaged > 0) {
             QMessageBox::warning(parent, tr("Recover measurement"),
                                  tr("Parts of the recording were damaged and have been left out; "
                                     "%1 frames were recovered.")
@@ -66,4 +77,62 @@ void SessionRecovery::offer(QWidget *parent, FrameLog &view1, FrameLog &view2, c
     }
     for (const QString &removed : folder.cleanUp())
         qDebug().noquote() << "Removed the old recording" << removed;
+    return recovered;
+}
+
+namespace {
+
+// Runs `offer` once the window it watches is exposed, from the event loop: a question is not
+// asked from within the handling of an expose event.
+class OfferWhenExposed : public QObject
+{
+public:
+    OfferWhenExposed(QWindow *window, std::function<void()> offerFunction)
+        : QObject(window)
+        , watched(window)
+        , offer(std::move(offerFunction))
+    {
+        if (watched->isExposed())
+            runSoon();
+        else
+            watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (object == watched && event->type() == QEvent::Expose && watched->isExposed()) {
+            watched->removeEventFilter(this);
+            runSoon();
+        }
+        return false;
+    }
+
+private:
+    void runSoon()
+    {
+        QTimer::singleShot(0, this, [this] {
+            offer();
+            deleteLater();
+        });
+    }
+
+    QWindow *watched;
+    std::function<void()> offer;
+};
+
+} // namespace
+
+void SessionRecovery::offerOverWindow(MainWindow &window, const SessionFolder &folder)
+{
+    QWindow *handle = window.windowHandle();
+    if (!handle) {
+        window.winId();
+        handle = window.windowHandle();
+    }
+    new OfferWhenExposed(handle, [&window, folder] {
+        const Recovered recovered = offer(&window, window.rawView1, window.rawView2, folder);
+        if (recovered.files > 0)
+            window.showRecoveredFrames(recovered.frames);
+    });
 }

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 class FrameLog;
+class MainWindow;
 class QWidget;
 
 // Measurements that a crash, a killed process or a power cut ended, offered back at the next
@@ -32,9 +33,23 @@ public:
     // they would while recording, so a long recording takes no more memory than a short one.
     static Outcome recoverInto(const QString &path, FrameLog &view1, FrameLog &view2);
 
+    // What the answers brought back.
+    struct Recovered
+    {
+        int files = 0;
+        // Lines read into the raw views.
+        qint64 frames = 0;
+    };
+
     // Asks about each file of `folder` that a run left unfinished, oldest first, recovers the
-    // ones the user accepts and ends each answered one, so that it is asked about once. Then
-    // removes the clean files beyond the folder's limits.
-    static void offer(QWidget *parent, FrameLog &view1, FrameLog &view2,
-                      const SessionFolder &folder = SessionFolder());
+    // ones the user accepts and ends each answered one, or remembers it as answered where it
+    // cannot be ended, so that it is asked about once. Then removes the files that hold nothing
+    // and the clean ones beyond the folder's limits.
+    static Recovered offer(QWidget *parent, FrameLog &view1, FrameLog &view2,
+                           const SessionFolder &folder = SessionFolder());
+
+    // Offers them over the main window, which has been shown, once it is on the screen: each
+    // question is centred over it, and the window stands where the window manager put it only
+    // once it is exposed. Its status bar then says how many frames came back.
+    static void offerOverWindow(MainWindow &window, const SessionFolder &folder = SessionFolder());
 };

@@ -13,6 +13,7 @@ QSettings openStore()
 const QString languageKey = QStringLiteral("language");
 const QString useOneComKey = QStringLiteral("useOneCOM");
 const QString recordKey = QStringLiteral("recordMeasurements");
+const QString answeredKey = QStringLiteral("answeredSessions");
 
 } // namespace
 
@@ -46,6 +47,20 @@ bool recordMeasurements()
 void setRecordMeasurements(bool record)
 {
     openStore().setValue(recordKey, record);
+}
+
+QStringList answeredSessions()
+{
+    return openStore().value(answeredKey).toStringList();
+}
+
+void setAnsweredSessions(const QStringList &paths)
+{
+    QSettings store = openStore();
+    if (paths.isEmpty())
+        store.remove(answeredKey);
+    else
+        store.setValue(answeredKey, paths);
 }
 
 } // namespace AppSettings

@@ -155,6 +155,17 @@ void DropDetector::resetSensor(int sensor)
     s.lastDropStamp = Stamp();
 }
 
+void DropDetector::startMeasurement()
+{
+    for (const int sensor : {1, 2}) {
+        SensorDrops &s = sensorDrops(sensor);
+        s.previousDistance = 0;
+        s.lastDropTime = QDateTime();
+        s.lastDropStamp = Stamp();
+        sensorClocks[indexOf(sensor)] = SensorClock(sensor);
+    }
+}
+
 QString DropDetector::intervalLogLine(qint64 intervalMs)
 {
     return QStringLiteral("Drop interval: %1.%2s\n")

@@ -87,6 +87,13 @@ public:
     // Back to no counted drop for one sensor: counter, last distance and last drop time.
     // Its history records stay.
     void resetSensor(int sensor);
+    // A new measurement starts: each sensor takes it up as a fresh detector would, so that
+    // counting the measurement's recording again gives what was counted live. Its first
+    // reading is compared with 0, its first drop has no interval (one across the pause would
+    // count the pause) and no hold-off of an earlier drop, and its clock mapping is learnt
+    // anew (the sensor may have been restarted meanwhile). Counters, history, sensitivity and
+    // the enable flags stay.
+    void startMeasurement();
 
     // "Drop interval: 1.523s\n": the line that the interval log shows for an interval.
     static QString intervalLogLine(qint64 intervalMs);

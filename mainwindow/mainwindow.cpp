@@ -157,6 +157,11 @@ MainWindow::MainWindow(QWidget *parent)
     connect(acquisition, &SerialAcquisition::portLost, portStatus, &PortStatus::onPortLost);
     connect(acquisition, &SerialAcquisition::portReconnected, portStatus, &PortStatus::onPortReconnected);
     connect(acquisition, &SerialAcquisition::recordingFailed, portStatus, &PortStatus::onRecordingFailed);
+    // A recording that failed is no longer being written: there is no running session to count.
+    connect(acquisition, &SerialAcquisition::recordingFailed, this, [this] {
+        if (stoppersWindow)
+            stoppersWindow->setRecordingPath(QString());
+    });
 }
 
 MainWindow::~MainWindow()
@@ -288,6 +293,11 @@ void MainWindow::saveSensorData(int sensor)
     if (sensor != 1 && sensor != 2)
         throw std::invalid_argument("Sensor number must be 1 or 2");
     saveDataToCsv(this, sensor == 1 ? rawView1 : rawView2, FrameParser::parsePatternText());
+}
+
+void MainWindow::showRecoveredFrames(qint64 frames)
+{
+    portStatus->onRecovered(frames);
 }
 
 void MainWindow::openStoppersWindow()
@@ -438,6 +448,9 @@ bool MainWindow::startReading()
     }
 
     isReading = true;
+    // Live detection takes each measurement up as a re-count of its recording does.
+    if (stoppersWindow)
+        stoppersWindow->startMeasurement();
     portStatus->clearRecording();
     // The reader holds the buffers' text while the measurement runs.
     acquisition->start(std::exchange(buffer1, ReceiveBuffer()),

@@ -64,6 +64,10 @@ public:
     // CSV file the user picks. Throws std::invalid_argument for any other number.
     void saveSensorData(int sensor);
 
+    // Frames of a measurement that a crash ended have come back into the raw views: the status
+    // bar says how many, and that "Save data" exports them, until the next measurement starts.
+    void showRecoveredFrames(qint64 frames);
+
     // Control+0 with no other modifier opens the debug window; every other key does nothing.
     static bool isDebugShortcut(int key, Qt::KeyboardModifiers modifiers);
 

@@ -43,9 +43,16 @@ void PortStatus::onPortReconnected(int number, const QString &portName)
 void PortStatus::onRecordingFailed(const QString &reason)
 {
     qDebug().noquote() << "Recording stopped:" << reason;
-    recordingStopped(QCoreApplication::translate(
+    showRecordingNews(QCoreApplication::translate(
                          "MainWindow", "Recording stopped: %1. The measurement goes on; its frames are kept in memory.")
                          .arg(reason));
+}
+
+void PortStatus::onRecovered(qint64 frames)
+{
+    qDebug().noquote() << "Recovered" << frames << "frames";
+    showRecordingNews(QCoreApplication::translate("MainWindow", "Frames recovered: %1. \"Save data\" exports them.")
+                         .arg(frames));
 }
 
 void PortStatus::portLost(int number, const QString &text)
@@ -68,7 +75,7 @@ void PortStatus::clear()
     window->statusBar()->clearMessage();
 }
 
-void PortStatus::recordingStopped(const QString &text)
+void PortStatus::showRecordingNews(const QString &text)
 {
     recordingNews = text;
     show(QString());

@@ -1,5 +1,6 @@
 #include "recording/sessionfolder.h"
 
+#include "common/appsettings.h"
 #include "recording/blockcodec.h"
 #include "recording/blockheader.h"
 #include "recording/sessionheader.h"
@@ -29,6 +30,33 @@ SessionHeader::Check headerCheck(const QString &path)
         return SessionHeader::Check::NotASession;
     SessionHeader header;
     return header.decode(file.read(SessionHeader::size));
+}
+
+// Whether a file not in use holds no frame: it ended before its header was whole, or nothing
+// sound follows the header (an end block at most). Files that are not sessions of this version
+// are not judged.
+bool holdsNoFrame(const QString &path, bool endedCleanly)
+{
+    const QFileInfo info(path);
+    if (info.size() == 0)
+        return true;
+    const SessionHeader::Check check = headerCheck(path);
+    if (check == SessionHeader::Check::Torn)
+        return true;
+    if (check != SessionHeader::Check::Valid)
+        return false;
+    // Any frames block takes a header of its own besides the end block's.
+    if (endedCleanly)
+        return info.size() <= SessionHeader::size + BlockHeader::size;
+    SessionReader reader(path);
+    return reader.read() == SessionReader::Status::Ok && reader.frames() == 0;
+}
+
+// The answered files are remembered in the settings store, not beside them: the folder may be
+// the read-only part, and a marker file would need it writable. Keyed by absolute path.
+QString answeredKey(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath();
 }
 
 } // namespace
@@ -93,16 +121,35 @@ bool SessionFolder::inUse(const QString &path)
 
 std::vector<SessionFolder::Unfinished> SessionFolder::unfinished() const
 {
+    const QStringList answered = AppSettings::answeredSessions();
     std::vector<Unfinished> found;
     for (const QString &path : sessionFiles()) {
-        if (endedCleanly(path) || inUse(path))
+        if (endedCleanly(path) || answered.contains(answeredKey(path)) || inUse(path))
             continue;
         SessionReader reader(path);
-        if (reader.read() != SessionReader::Status::Ok || reader.endedCleanly())
+        if (reader.read() != SessionReader::Status::Ok || reader.endedCleanly() || reader.frames() == 0)
             continue;
         found.push_back({path, reader.frames(), reader.startedAt()});
     }
     return found;
+}
+
+QString SessionFolder::markAnswered(const QString &path)
+{
+    const QString notEnded = markEnded(path);
+    if (!notEnded.isEmpty()) {
+        QStringList answered = AppSettings::answeredSessions();
+        if (!answered.contains(answeredKey(path))) {
+            answered.append(answeredKey(path));
+            AppSettings::setAnsweredSessions(answered);
+        }
+    }
+    return notEnded;
+}
+
+bool SessionFolder::isAnswered(const QString &path)
+{
+    return AppSettings::answeredSessions().contains(answeredKey(path));
 }
 
 QString SessionFolder::markEnded(const QString &path)
@@ -143,14 +190,30 @@ QStringList SessionFolder::cleanUp(const QDateTime &now, std::chrono::hours maxA
     QStringList removed;
     std::vector<Kept> kept;
     const QDateTime oldest = now.addSecs(-std::chrono::duration_cast<std::chrono::seconds>(maxAge).count());
+
+    // A file answered while it could not be ended gets its end once its file and folder can be
+    // written again; one that is gone is forgotten. Those of other folders are left as they are.
+    const QStringList answeredBefore = AppSettings::answeredSessions();
+    QStringList answered;
+    const QString here = QFileInfo(folder).absoluteFilePath();
+    for (const QString &path : answeredBefore) {
+        if (QFileInfo(path).absolutePath() == here && (!QFileInfo::exists(path) || markEnded(path).isEmpty()))
+            continue;
+        answered.append(path);
+    }
+    if (answered != answeredBefore)
+        AppSettings::setAnsweredSessions(answered);
+
     for (const QString &path : sessionFiles()) {
         if (inUse(path))
             continue;
-        const SessionHeader::Check check = headerCheck(path);
         const QFileInfo info(path);
-        // A run that ended before its header was whole recorded nothing.
-        const bool nothingIn = info.size() == 0 || check == SessionHeader::Check::Torn;
-        if (!nothingIn && !endedCleanly(path))
+        const bool ended = endedCleanly(path);
+        // It held frames when it was offered: not read again at every start.
+        const bool answeredUnended = !ended && answered.contains(answeredKey(path));
+        const bool nothingIn = !answeredUnended && holdsNoFrame(path, ended);
+        // A file left by a crash stays until it has been offered back.
+        if (!nothingIn && !ended && !answeredUnended)
             continue;
         if ((nothingIn || info.lastModified() < oldest) && QFile::remove(path))
             removed << path;

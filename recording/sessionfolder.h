@@ -13,7 +13,8 @@
 //
 // A file is in use while its lock file (SessionWriter::lockPath) is held by a running
 // process; such files are never touched here. A file that ends with an end block ended
-// cleanly; any other one, not in use, was left by a run that did not end cleanly.
+// cleanly; any other one, not in use, was left by a run that did not end cleanly. A file that
+// holds no frame is of no use to anyone: it is never offered and goes at the next clean-up.
 class SessionFolder
 {
 public:
@@ -39,8 +40,8 @@ public:
         qint64 frames = 0;
         QDateTime startedAt;
     };
-    // Files left by runs that did not end cleanly, oldest first, with their frames (sound
-    // blocks only) and start.
+    // Files left by runs that did not end cleanly and not answered yet, oldest first, with
+    // their frames (sound blocks only) and start. Files without a frame are left out.
     std::vector<Unfinished> unfinished() const;
 
     // Ends a file left by a crash once it has been recovered or declined: a torn tail is cut
@@ -48,8 +49,17 @@ public:
     // an empty string, or the system's reason.
     static QString markEnded(const QString &path);
 
-    // Removes clean files older than `maxAge` (by their last write), then the oldest clean
-    // ones until the clean ones take no more than `maxBytes`. Returns the removed paths.
+    // A file left by a crash has been recovered or declined: it is ended (markEnded) or, when
+    // it cannot be (a read-only file or folder), remembered as answered, so that it is never
+    // offered twice. Returns an empty string, or the system's reason it could not be ended.
+    static QString markAnswered(const QString &path);
+    // Whether the file was answered without getting its end.
+    static bool isAnswered(const QString &path);
+
+    // Gives the answered files of the folder that can be ended by now their end and forgets
+    // those that are gone. Then removes the files that hold no frame, clean and answered
+    // files older than `maxAge` (by their last write), then the oldest clean and answered ones
+    // until they take no more than `maxBytes`. Returns the removed paths.
     QStringList cleanUp(const QDateTime &now = QDateTime::currentDateTime(),
                         std::chrono::hours maxAge = defaultMaxAge, qint64 maxBytes = defaultMaxBytes) const;
 

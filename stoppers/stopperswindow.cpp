@@ -323,6 +323,11 @@ void StoppersWindow::resetStopers()
     updateStoperDisplays();
 }
 
+void StoppersWindow::startMeasurement()
+{
+    detector.startMeasurement();
+}
+
 void StoppersWindow::applyComMode(bool useOneCom)
 {
     sensor2Panel->setVisible(!useOneCom);

@@ -47,6 +47,10 @@ public:
 
     // Back to no drops and stopped stopwatches at zero; the logs keep their text.
     void resetStopers();
+    // The main window has started a measurement: drop detection takes it up afresh, as
+    // counting its recording again does (DropDetector::startMeasurement). Counters, history,
+    // logs and stopwatches go on.
+    void startMeasurement();
     // Single-port mode hides sensor 2 and puts it back to its start.
     void applyComMode(bool useOneCom);
 

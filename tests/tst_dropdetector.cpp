@@ -55,6 +55,8 @@ private Q_SLOTS:
     void resetReturnsToFirstDrop();
     void resetSensorKeepsHistory();
     void sensitivityChangeKeepsCounts();
+    void measurementStartsAfresh_data();
+    void measurementStartsAfresh();
     void sensorNumberOutOfRange_data();
     void sensorNumberOutOfRange();
 };
@@ -372,6 +374,94 @@ void TestDropDetector::sensitivityChangeKeepsCounts()
     clock.advance(300);
     QCOMPARE(outcomeCode(detector.check(1, 320)), notCounted);
     QCOMPARE(outcomeCode(detector.check(1, 220)), 300);
+}
+
+void TestDropDetector::measurementStartsAfresh_data()
+{
+    // Sensor 1's last measurement: its distance, for how long (10 ms a frame by the sensor's
+    // clock, each up to 45 ms late), whether it ends in a dip; then the pause before the next.
+    QTest::addColumn<qint32>("distanceBefore");
+    QTest::addColumn<qint64>("lastedMs");
+    QTest::addColumn<bool>("dipAtTheEnd");
+    QTest::addColumn<qint64>("pauseMs");
+
+    // Its first dip would be held off as one seen twice, or logged with the pause in its interval.
+    QTest::newRow("drop just before the stop") << 1000 << qint64(500) << true << qint64(100);
+    QTest::newRow("drop a while before the stop") << 1000 << qint64(500) << true << qint64(900);
+    // The first reading would be a drop from the last measurement's distance.
+    QTest::newRow("higher distance at the stop") << 2000 << qint64(500) << false << qint64(300);
+    // The dips of the first second would be placed by a mapping learnt before the pause.
+    QTest::newRow("sensor clock holding at the stop") << 1000 << qint64(3000) << true << qint64(700);
+}
+
+// A measurement's start takes each sensor up as a fresh detector does: the same readings give
+// the same outcomes, intervals, history times and clock mapping. What was counted stays.
+void TestDropDetector::measurementStartsAfresh()
+{
+    QFETCH(qint32, distanceBefore);
+    QFETCH(qint64, lastedMs);
+    QFETCH(bool, dipAtTheEnd);
+    QFETCH(qint64, pauseMs);
+
+    TestClock clock;
+    const DropDetector::Stamp steadyStart = clock.steady;
+    DropDetector live(clock.function());
+    live.setSensitivity(60);
+    live.setEnabled(2, false);
+    const QList<int> lateMs{5, 14, 23, 31, 40, 45, 36, 27, 18, 9, 1};
+    qint64 latest = 0;
+    // Sensor 1's frame made at `sentMs` (the sensor's clock started with ours, at 400 s),
+    // checked by each detector as it arrives.
+    const auto frame = [&](qint64 sentMs, qint32 distance, std::initializer_list<DropDetector *> detectors) {
+        const qint64 arrivesMs = std::max(latest, sentMs + lateMs.at(int(sentMs / 10) % lateMs.size()));
+        latest = arrivesMs;
+        clock.advance(arrivesMs - (clock.steady - steadyStart) / std::chrono::milliseconds(1));
+        QList<int> seen;
+        for (DropDetector *detector : detectors) {
+            seen << outcomeCode(detector->check(1, distance, 400000 + sentMs,
+                                                steadyStart + std::chrono::milliseconds(arrivesMs)));
+        }
+        return seen;
+    };
+
+    qint64 sentMs = 0;
+    for (; sentMs < lastedMs; sentMs += 10)
+        frame(sentMs, distanceBefore, {&live});
+    if (dipAtTheEnd) {
+        frame(sentMs, distanceBefore - 100, {&live});
+        sentMs += 10;
+    }
+    QCOMPARE(live.onSensorClock(1), lastedMs >= 3000);
+    const qint32 countBefore = live.dropCount(1);
+    const QList<DropEvent> historyBefore = live.dropEvents();
+
+    live.startMeasurement();
+    QCOMPARE(live.previousDistance(1), 0);
+    QVERIFY(!live.lastDropTime(1).isValid());
+    QVERIFY(!live.onSensorClock(1));
+    QCOMPARE(live.dropCount(1), countBefore);
+    QCOMPARE(live.dropEvents(), historyBefore);
+    QCOMPARE(live.sensitivity(), 60);
+    QVERIFY(!live.isEnabled(2));
+
+    DropDetector fresh(clock.function());
+    fresh.setSensitivity(60);
+    fresh.setEnabled(2, false);
+    // 2.5 s at 1000 mm with a dip every 500 ms, the first 50 ms into the measurement.
+    const qint64 startMs = sentMs + pauseMs;
+    QList<int> outcomes;
+    for (qint64 at = 0; at < 2500; at += 10) {
+        const QList<int> seen = frame(startMs + at, at % 500 == 50 ? 900 : 1000, {&live, &fresh});
+        QCOMPARE(seen.at(0), seen.at(1));
+        outcomes << seen.at(0);
+    }
+    QCOMPARE(std::count(outcomes.cbegin(), outcomes.cend(), countedWithoutInterval), 1);
+    QCOMPARE(std::count_if(outcomes.cbegin(), outcomes.cend(), [](int code) { return code > 0; }), 4);
+    QCOMPARE(live.dropCount(1), countBefore + fresh.dropCount(1));
+    QCOMPARE(live.dropEvents().mid(historyBefore.size()), fresh.dropEvents());
+    QCOMPARE(live.onSensorClock(1), fresh.onSensorClock(1));
+    QVERIFY(live.onSensorClock(1));
+    QCOMPARE(live.lastDropTime(1), fresh.lastDropTime(1));
 }
 
 void TestDropDetector::sensorNumberOutOfRange_data()

@@ -7,18 +7,27 @@
 #include "recording/sessionreader.h"
 #include "smallfilesystem.h"
 #include "drops/droprecount.h"
+#include "stoppers/recountdialog.h"
+#include "stoppers/stopperswindow.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +89,25 @@ QList<qint64> loggedIntervals(const QTextEdit *log)
     return intervals;
 }
 
+// A data folder so deep that the session folder in it can just be made, but no file in that
+// folder can be named: its path would be longer than the system takes.
+QString dataHomeTooDeepForFiles(const QString &base)
+{
+    const long pathMax = ::pathconf(QFile::encodeName(base).constData(), _PC_PATH_MAX);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(base));
+    const qsizetype tail = SessionFolder::defaultPath().size() - base.size();
+    // The folder's path 16 short of the limit: a session file's name takes more than 30.
+    const qsizetype wanted = qsizetype(pathMax) - 16 - tail;
+    QString home = base;
+    while (wanted - home.size() > 201)
+        home += u'/' + QString(200, u'd');
+    if (wanted - home.size() >= 2)
+        home += u'/' + QString(wanted - home.size() - 1, u'd');
+    else
+        home += QString(wanted - home.size(), u'd');
+    return home;
+}
+
 } // namespace
 
 class TestMeasurementRecording : public QObject
@@ -98,6 +126,9 @@ private Q_SLOTS:
     void eachFrameReadOnce();
     void liveDropsCountedAgain_data();
     void liveDropsCountedAgain();
+    void countedAgainAfterQuickRestart();
+    void runningSessionOfferedWhileRecorded_data();
+    void runningSessionOfferedWhileRecorded();
 };
 
 void TestMeasurementRecording::init()
@@ -398,6 +429,152 @@ void TestMeasurementRecording::liveDropsCountedAgain()
         for (const qint64 interval : again.intervals(1))
             QVERIFY2(qAbs(interval - 1500) <= 50, qPrintable(QString::number(interval)));
     }
+}
+
+// Stopped and started again within a second while the sensor keeps sending: the second
+// measurement's recording, counted again at the live sensitivity, gives exactly what live
+// detection counted in it, from its first drop on.
+void TestMeasurementRecording::countedAgainAfterQuickRestart()
+{
+    PtyPair device;
+    QVERIFY(device.isValid());
+    MainWindow w;
+    w.show();
+    choosePorts(w, device.slavePath());
+    w.stoppersButton->click();
+    QVERIFY(w.isMeasuring);
+    QVERIFY(w.stoppersWindow);
+
+    // 200 frames a second of the sensor's time, written ten at a time as they are due, a dip
+    // every 100 frames (every 500 ms). The writes go on while the port is closed.
+    std::atomic<bool> sending{true};
+    std::atomic<qint64> nextTime{0};
+    std::thread sensor([&device, &sending, &nextTime] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int frame = 0; sending.load(); frame += 10) {
+            QByteArray bytes;
+            for (int i = frame; i < frame + 10; ++i) {
+                const int distance = i % 100 == 99 ? 1400 : 1500;
+                bytes += "YY" + QByteArray::number(distance) + 'T' + QByteArray::number(90000 + i * 5) + "E\r\n";
+            }
+            device.write(bytes);
+            nextTime.store(90000 + (frame + 10) * 5);
+            std::this_thread::sleep_until(start + std::chrono::milliseconds((frame + 10) * 5));
+        }
+    });
+    // Also when a check fails on the way.
+    const auto stopSending = qScopeGuard([&sending, &sensor] {
+        sending.store(false);
+        if (sensor.joinable())
+            sensor.join();
+    });
+
+    QTest::qWait(2300);
+    w.startStopButton->click();
+    QVERIFY(!w.isMeasuring);
+    const qint32 dropsBefore = w.stoppersWindow->dropCount1();
+    const qsizetype intervalsBefore = loggedIntervals(w.stoppersWindow->intervalLog1).size();
+    QVERIFY(dropsBefore >= 3);
+    QTest::qWait(400);
+    w.startStopButton->click();
+    QVERIFY(w.isMeasuring);
+    QTest::qWait(2800);
+    sending.store(false);
+    sensor.join();
+    // The last frame, once seen, tells that every frame before it has been taken in.
+    const QByteArray last = "YY1500T" + QByteArray::number(nextTime.load()) + 'E';
+    QVERIFY(device.write(last + "\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.rawView1.toPlainText().contains(QString::fromLatin1(last)), 10000);
+    w.startStopButton->click();
+    QVERIFY(!w.isMeasuring);
+
+    const qint32 liveDrops = w.stoppersWindow->dropCount1() - dropsBefore;
+    const QList<qint64> liveIntervals = loggedIntervals(w.stoppersWindow->intervalLog1).mid(intervalsBefore);
+    QVERIFY2(liveDrops >= 5, qPrintable(QString::number(liveDrops)));
+    const QStringList files = sessionFiles();
+    QCOMPARE(files.size(), 2);
+    const DropRecount::Result again = DropRecount(w.stoppersWindow->sensitivity()).run(files.at(1));
+    QVERIFY2(again.problem().isEmpty(), qPrintable(again.problem()));
+    QCOMPARE(again.dropCount(1), liveDrops);
+    QCOMPARE(again.intervals(1), liveIntervals);
+    // The first drop of the measurement has no interval, and it came within its first second.
+    QCOMPARE(liveIntervals.size(), liveDrops - 1);
+    QVERIFY2(again.events.constFirst().time < again.startedAt.addMSecs(1000),
+             qPrintable(again.events.constFirst().time.toString(Qt::ISODateWithMs)));
+}
+
+void TestMeasurementRecording::runningSessionOfferedWhileRecorded_data()
+{
+    QTest::addColumn<bool>("record");
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("recording") << true << QString();
+    QTest::newRow("recording turned off") << false << QString();
+    QTest::newRow("folder cannot be made") << true << QStringLiteral("folder");
+    QTest::newRow("file cannot be made") << true << QStringLiteral("file");
+}
+
+// The re-count offers the running session only while its file is being written: not when the
+// recording could not even make its folder or its file.
+void TestMeasurementRecording::runningSessionOfferedWhileRecorded()
+{
+    QFETCH(bool, record);
+    QFETCH(QString, fault);
+
+    AppSettings::setRecordMeasurements(record);
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&dataHome] { qputenv("XDG_DATA_HOME", dataHome); });
+    QTemporaryDir deep;
+    QVERIFY(deep.isValid());
+    if (fault == QLatin1String("folder")) {
+        // A file where the folder should be.
+        QVERIFY(QDir().mkpath(QFileInfo(SessionFolder::defaultPath()).absolutePath()));
+        QFile blocker(SessionFolder::defaultPath());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else if (fault == QLatin1String("file")) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHomeTooDeepForFiles(deep.path())));
+        QVERIFY(QDir().mkpath(SessionFolder::defaultPath()));
+    }
+
+    PtyPair device;
+    QVERIFY(device.isValid());
+    MainWindow w;
+    w.show();
+    choosePorts(w, device.slavePath());
+    w.stoppersButton->click();
+    QVERIFY(w.isMeasuring);
+    QVERIFY(w.stoppersWindow);
+    w.stoppersWindow->recountButton->click();
+    RecountDialog *d = w.stoppersWindow->recountDialog;
+    QVERIFY(d);
+    const QStringList sent = send(device, 200);
+    QTRY_COMPARE_WITH_TIMEOUT(framesOf(w.rawView1), sent, 20000);
+
+    if (record && fault.isEmpty()) {
+        QTRY_VERIFY(!sessionFiles().isEmpty());
+        QVERIFY(d->runningSessionChoice->isEnabled());
+        QVERIFY(d->runningSessionChoice->isChecked());
+        QCOMPARE(d->runningSessionChoice->toolTip(), QDir::toNativeSeparators(sessionFiles().constFirst()));
+        QVERIFY(d->countButton->isEnabled());
+    } else {
+        if (record) {
+            QTRY_VERIFY_WITH_TIMEOUT(w.statusBar()->currentMessage().startsWith(QLatin1String("Recording stopped: ")),
+                                     10000);
+            if (fault == QLatin1String("file"))
+                QVERIFY2(w.statusBar()->currentMessage().contains(QLatin1String("File name too long")),
+                         qPrintable(w.statusBar()->currentMessage()));
+        }
+        QVERIFY(!d->runningSessionChoice->isEnabled());
+        QVERIFY(d->sessionFileChoice->isChecked());
+        QVERIFY(!d->countButton->isEnabled());
+        QVERIFY(sessionFiles().isEmpty());
+    }
+
+    // Once the measurement stops, nothing is being written.
+    w.startStopButton->click();
+    QVERIFY(!w.isMeasuring);
+    QVERIFY(!d->runningSessionChoice->isEnabled());
+    QCOMPARE(framesOf(w.rawView1), sent);
 }
 
 QTEST_MAIN(TestMeasurementRecording)

@@ -1,3 +1,4 @@
+#include "common/appsettings.h"
 #include "recording/sessionfolder.h"
 #include "recording/sessionindex.h"
 #include "recording/sessionreader.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -49,11 +51,19 @@ class TestSessionFolder : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init();
     void newSessionPath();
     void unfinished();
+    void answered();
     void cleanUp_data();
     void cleanUp();
 };
+
+void TestSessionFolder::init()
+{
+    // The answered files are remembered in the settings store (CTest gives this suite its own).
+    QSettings(QString::fromLatin1(AppSettings::organisation), QString::fromLatin1(AppSettings::application)).clear();
+}
 
 void TestSessionFolder::newSessionPath()
 {
@@ -99,6 +109,10 @@ void TestSessionFolder::unfinished()
     writeRaw(path(4), crashed.bytes.left(20));
     // Not ours.
     writeRaw(dir.filePath(QStringLiteral("notes.txt")), sound);
+    // A header and no frame: a run that ended before it read one, or while writing its first block.
+    const SessionFileBuilder headerOnly(1'772'700'000'000);
+    writeRaw(path(6), headerOnly.bytes);
+    writeRaw(path(7), crashed.bytes.left(crashed.blockStarts[0] + 40));
 
     // Being written by this very process.
     SessionWriter running(path(5));
@@ -139,6 +153,44 @@ void TestSessionFolder::unfinished()
     QVERIFY(SessionFolder::endedCleanly(path(5)));
 }
 
+void TestSessionFolder::answered()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const SessionFolder folder(dir.path());
+    SessionFileBuilder crashed;
+    crashed.addBlock(sensorBatches(20));
+    const QString ended = dir.filePath(QStringLiteral("ended.tvsession"));
+    const QString remembered = dir.filePath(QStringLiteral("remembered.tvsession"));
+    writeRaw(ended, crashed.bytes);
+    writeRaw(remembered, crashed.bytes);
+    QCOMPARE(folder.unfinished().size(), std::size_t(2));
+
+    // Answered and ended: a clean file, nothing to remember.
+    QCOMPARE(SessionFolder::markAnswered(ended), QString());
+    QVERIFY(SessionFolder::endedCleanly(ended));
+    QVERIFY(!SessionFolder::isAnswered(ended));
+    QVERIFY(AppSettings::answeredSessions().isEmpty());
+
+    // Remembered as answered, as one that could not be ended is: never offered again.
+    const QString elsewhere = QStringLiteral("/elsewhere/sessions/other.tvsession");
+    const QString gone = dir.filePath(QStringLiteral("gone.tvsession"));
+    AppSettings::setAnsweredSessions({QFileInfo(remembered).absoluteFilePath(), gone, elsewhere});
+    QVERIFY(SessionFolder::isAnswered(remembered));
+    QVERIFY(folder.unfinished().empty());
+    QVERIFY(!SessionFolder::endedCleanly(remembered));
+
+    // Writable again: the clean-up ends it and forgets it, as it forgets a file that is gone;
+    // another folder's stay remembered.
+    QVERIFY(folder.cleanUp().isEmpty());
+    QVERIFY(SessionFolder::endedCleanly(remembered));
+    QCOMPARE(AppSettings::answeredSessions(), QStringList{elsewhere});
+    SessionReader reader(remembered);
+    QCOMPARE(reader.read(), SessionReader::Status::Ok);
+    QCOMPARE(reader.frames(), qint64(crashed.frames));
+    QVERIFY(folder.unfinished().empty());
+}
+
 void TestSessionFolder::cleanUp_data()
 {
     // Files by name: how many days ago they were last written, their size in KiB, and
@@ -166,6 +218,12 @@ void TestSessionFolder::cleanUp_data()
     QTest::newRow("files that hold nothing go")
         << QStringList{QStringLiteral("a 0 0 empty"), QStringLiteral("b 0 0 torn"), QStringLiteral("c 0 1 clean")}
         << qint64(1024) << QStringList{QStringLiteral("c")};
+    // A header, then no block, half a block, or the end at once; not a file of another version.
+    QTest::newRow("files without a frame go")
+        << QStringList{QStringLiteral("a 0 0 header"), QStringLiteral("b 0 0 torn block"),
+                       QStringLiteral("c 0 0 header end"), QStringLiteral("d 0 0 later version"),
+                       QStringLiteral("e 0 10 crashed")}
+        << qint64(1024) << QStringList{QStringLiteral("d"), QStringLiteral("e")};
 }
 
 void TestSessionFolder::cleanUp()
@@ -181,6 +239,8 @@ void TestSessionFolder::cleanUp()
     std::vector<std::unique_ptr<QLockFile>> locks;
     SessionFileBuilder crashed;
     crashed.addBlock(sensorBatches(5));
+    SessionFileBuilder headerAndEnd;
+    headerAndEnd.addEnd();
     for (const QString &file : std::as_const(files)) {
         const QStringList fields = file.split(u' ');
         const QString path = dir.filePath(fields[0] + QStringLiteral(".tvsession"));
@@ -192,6 +252,14 @@ void TestSessionFolder::cleanUp()
             writeRaw(path, QByteArray());
         else if (kind == QLatin1String("torn"))
             writeRaw(path, crashed.bytes.left(12));
+        else if (kind == QLatin1String("header"))
+            writeRaw(path, SessionFileBuilder().bytes);
+        else if (kind == QLatin1String("torn block"))
+            writeRaw(path, crashed.bytes.left(crashed.blockStarts[0] + 40));
+        else if (kind == QLatin1String("header end"))
+            writeRaw(path, headerAndEnd.bytes);
+        else if (kind == QLatin1String("later version"))
+            writeRaw(path, SessionFileBuilder(1'700'000'000'000, SessionHeader::currentVersion + 1).bytes);
         else
             writeRaw(path, cleanFileOf(bytes));
         if (kind == QLatin1String("in use")) {

@@ -1,5 +1,7 @@
 #include "rawview/framelog.h"
 #include "app/sessionrecovery.h"
+#include "common/appsettings.h"
+#include "mainwindow/mainwindow.h"
 #include "modalanswer.h"
 #include "recording/sessionfolder.h"
 #include "recording/sessionindex.h"
@@ -12,11 +14,19 @@
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
 #include "ptypair.h"
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <chrono>
@@ -56,6 +66,65 @@ QString viewText(const std::vector<FrameBatch> &batches, int port)
     return log.toPlainText();
 }
 
+#ifdef Q_OS_UNIX
+// Who runs the recovery child when the test is root, whom permissions do not stop.
+constexpr uid_t unprivilegedId = 65534;
+
+// What one start's recovery did, as the child tells it.
+struct ChildRun
+{
+    QString failure; // empty when the child ran and ended normally
+    QStringList asked;
+    QStringList told;
+    qint64 recovered = -1;
+};
+
+// Runs the start's recovery on `folder` in a child process (as the unprivileged user when the
+// test is root) with its settings in `config`.
+ChildRun recoverInChild(const QString &program, const QString &folder, const QString &config)
+{
+    QProcess child;
+    child.setProgram(program);
+    child.setArguments({folder});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    child.setProcessEnvironment(environment);
+    child.setChildProcessModifier([] {
+        // Between fork and exec: system calls only.
+        if (::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setgid(unprivilegedId) != 0 || ::setuid(unprivilegedId) != 0))
+            ::_exit(121);
+    });
+    child.start();
+    ChildRun run;
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        run.failure = QStringLiteral("the child did not end normally (exit code %1): %2")
+                          .arg(child.exitCode())
+                          .arg(QString::fromLocal8Bit(child.readAllStandardError()));
+        return run;
+    }
+    const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("asked: ")))
+            run.asked << line.mid(7);
+        else if (line.startsWith(QLatin1String("told: ")))
+            run.told << line.mid(6);
+        else if (line.startsWith(QLatin1String("recovered: ")))
+            run.recovered = line.mid(11).toLongLong();
+        else
+            run.failure = line;
+    }
+    return run;
+}
+
+bool setMode(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+#endif
+
 } // namespace
 
 class TestSessionRecovery : public QObject
@@ -63,13 +132,22 @@ class TestSessionRecovery : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init();
     void offered_data();
     void offered();
+    void askedOnce_data();
+    void askedOnce();
+    void questionOverTheMainWindow();
     void damagedStretchesAreLeftOut();
     void cleanFilesAreNotOffered();
     void recoveredViewsStayFlat();
     void killedMeasurementIsRecovered();
 };
+
+void TestSessionRecovery::init()
+{
+    QSettings(QString::fromLatin1(AppSettings::organisation), QString::fromLatin1(AppSettings::application)).clear();
+}
 
 void TestSessionRecovery::offered_data()
 {
@@ -144,6 +222,156 @@ void TestSessionRecovery::offered()
     ModalAnswer none;
     SessionRecovery::offer(&parent, view1, view2, SessionFolder(folder.path()));
     QCOMPARE(none.answered, 0);
+}
+
+void TestSessionRecovery::askedOnce_data()
+{
+    // The file's content, the folder's and the file's permissions at the first two starts,
+    // whether the first start asks about it and whether it ends the file.
+    QTest::addColumn<bool>("headerOnly");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("endedAtOnce");
+
+    QTest::newRow("writable") << false << 0777 << 0666 << true << true;
+    QTest::newRow("read-only file") << false << 0777 << 0444 << true << false;
+    // As on a file system mounted read-only.
+    QTest::newRow("read-only folder and file") << false << 0555 << 0444 << true << false;
+    QTest::newRow("read-only folder, writable file") << false << 0555 << 0666 << true << true;
+    QTest::newRow("header only") << true << 0777 << 0666 << false << false;
+    QTest::newRow("header only, read-only folder") << true << 0555 << 0444 << false << false;
+}
+
+// A file left by a crash is asked about at one start only and recovered at most once, also
+// when it cannot be given its end; one without a frame is never offered and goes when it can.
+// Once its file and folder are writable again, it gets its end.
+void TestSessionRecovery::askedOnce()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Needs Unix permissions and a process that runs as another user");
+#else
+    QFETCH(bool, headerOnly);
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(bool, asked);
+    QFETCH(bool, endedAtOnce);
+
+    // Everything the child needs lies where the unprivileged user may go, the program included:
+    // the build tree may lie in a folder only its owner may enter.
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    QVERIFY(setMode(base.path(), 0755));
+    const QString program = base.filePath(QStringLiteral("sessionrecoverychild"));
+    QVERIFY(QFile::copy(QStringLiteral(SESSIONRECOVERY_CHILD), program));
+    QVERIFY(setMode(program, 0755));
+    const QString config = base.filePath(QStringLiteral("config"));
+    const QString folder = base.filePath(QStringLiteral("sessions"));
+    QVERIFY(QDir().mkpath(config) && QDir().mkpath(folder));
+    QVERIFY(setMode(config, 0777));
+
+    const SessionFileBuilder file = headerOnly ? SessionFileBuilder() : unfinishedFile(3, 4);
+    const QString path = folder + QStringLiteral("/20261217-101500-000-1.tvsession");
+    writeRaw(path, file.bytes);
+    QVERIFY(setMode(path, mode_t(fileMode)));
+    QVERIFY(setMode(folder, mode_t(folderMode)));
+    const auto makeWritable = [&folder, &path] {
+        setMode(folder, 0777);
+        setMode(path, 0666);
+    };
+    // Also when a check fails on the way, so that the folder can be removed.
+    const auto restore = qScopeGuard(makeWritable);
+
+    const ChildRun first = recoverInChild(program, folder, config);
+    QVERIFY2(first.failure.isEmpty(), qPrintable(first.failure));
+    QVERIFY2(first.told.isEmpty(), qPrintable(first.told.join(u'\n')));
+    if (asked) {
+        QCOMPARE(first.asked.size(), 1);
+        QVERIFY2(first.asked.constFirst().contains(QStringLiteral(": %1 frames from").arg(file.frames)),
+                 qPrintable(first.asked.constFirst()));
+        QCOMPARE(first.recovered, qint64(file.frames));
+    } else {
+        QCOMPARE(first.asked, QStringList());
+        QCOMPARE(first.recovered, 0);
+    }
+    // A file without a frame goes where the folder lets it.
+    QCOMPARE(QFile::exists(path), !headerOnly || (folderMode & 0222) == 0);
+    if (!headerOnly)
+        QCOMPARE(SessionFolder::endedCleanly(path), endedAtOnce);
+
+    // The next start asks nothing and brings nothing back.
+    const ChildRun second = recoverInChild(program, folder, config);
+    QVERIFY2(second.failure.isEmpty(), qPrintable(second.failure));
+    QCOMPARE(second.asked, QStringList());
+    QCOMPARE(second.told, QStringList());
+    QCOMPARE(second.recovered, 0);
+
+    // Writable again: still not asked; the file gets its end now, or goes if it holds nothing.
+    makeWritable();
+    const ChildRun third = recoverInChild(program, folder, config);
+    QVERIFY2(third.failure.isEmpty(), qPrintable(third.failure));
+    QCOMPARE(third.asked, QStringList());
+    QCOMPARE(third.recovered, 0);
+    QCOMPARE(QFile::exists(path), !headerOnly);
+    if (!headerOnly) {
+        QVERIFY(SessionFolder::endedCleanly(path));
+        SessionReader reader(path);
+        QCOMPARE(reader.read(), SessionReader::Status::Ok);
+        QCOMPARE(reader.frames(), qint64(file.frames));
+    }
+#endif
+}
+
+// At the start, the question is centred over the main window, and the status bar says what
+// came back and how to save it.
+void TestSessionRecovery::questionOverTheMainWindow()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const SessionFileBuilder file = unfinishedFile(4, 5);
+    writeRaw(folder.filePath(QStringLiteral("20261217-101500-000-1.tvsession")), file.bytes);
+
+    MainWindow w;
+    // Away from the screen's middle and its top-left corner, where a question without its
+    // window would show.
+    const QRect screen = w.screen()->availableGeometry();
+    w.move(screen.topLeft() + QPoint(screen.width() / 8, screen.height() / 10));
+    w.show();
+    QVERIFY(!w.statusBar()->isVisible());
+    QRect boxAt;
+    QRect windowAt;
+    QWidget *boxParent = nullptr;
+    QString text;
+    ModalAnswer answer([&](QWidget *modal) {
+        boxAt = modal->geometry();
+        windowAt = w.geometry();
+        boxParent = modal->parentWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            text = box->text();
+            box->button(QMessageBox::Yes)->click();
+        } else {
+            modal->close();
+        }
+    });
+    SessionRecovery::offerOverWindow(w, SessionFolder(folder.path()));
+    // Asked from the event loop once the window is on the screen: not yet.
+    QCOMPARE(answer.answered, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(answer.answered, 1, 10000);
+    QVERIFY2(text.startsWith(QLatin1String("The last measurement ended unexpectedly")), qPrintable(text));
+    QCOMPARE(boxParent, &w);
+    QVERIFY2((boxAt.center() - windowAt.center()).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("question at (%1, %2) %3×%4, window at (%5, %6) %7×%8")
+                            .arg(boxAt.x()).arg(boxAt.y()).arg(boxAt.width()).arg(boxAt.height())
+                            .arg(windowAt.x()).arg(windowAt.y()).arg(windowAt.width()).arg(windowAt.height())));
+    QVERIFY((boxAt.center() - screen.center()).manhattanLength() > 20);
+
+    QTRY_VERIFY(w.statusBar()->isVisible());
+    QCOMPARE(w.statusBar()->currentMessage(),
+             QStringLiteral("Frames recovered: %1. \"Save data\" exports them.").arg(file.frames));
+    QCOMPARE(w.rawView1.toPlainText(), viewText(file.batches, 1));
+    QCOMPARE(w.rawView2.toPlainText(), viewText(file.batches, 2));
+    // Asked once: nothing more comes.
+    QCOMPARE(answer.answered, 1);
 }
 
 void TestSessionRecovery::damagedStretchesAreLeftOut()

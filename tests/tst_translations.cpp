@@ -152,7 +152,13 @@ void TestTranslations::catalogues_data()
         "Nagrywanie zatrzymane: %1. Pomiar trwa dalej; jego ramki są przechowywane w pamięci.");
     row("SessionRecovery", "The last measurement ended unexpectedly: %1 frames from %2. Recover it?",
         "The last measurement ended unexpectedly: %1 frames from %2. Recover it?",
-        "Ostatni pomiar zakończył się nieoczekiwanie: %1 ramek z %2. Odzyskać go?");
+        "Ostatni pomiar z %2 zakończył się nieoczekiwanie (ramki: %1). Odzyskać go?");
+    // Counts in a colon form: Polish declines a noun after a number by the number.
+    row("SessionRecovery", "Parts of the recording were damaged and have been left out; %1 frames were recovered.",
+        "Parts of the recording were damaged and have been left out; %1 frames were recovered.",
+        "Części nagrania były uszkodzone i zostały pominięte; odzyskane ramki: %1.");
+    row("MainWindow", "Frames recovered: %1. \"Save data\" exports them.",
+        "Frames recovered: %1. \"Save data\" exports them.", "Odzyskane ramki: %1. „Zapisz dane” je eksportuje.");
     row("DropRecount", "%1 is not a session file.", "%1 is not a session file.", "Plik %1 nie jest plikiem sesji.");
     row("DropRecount", "Cannot open %1:\n%2.", "Cannot open %1:\n%2.", "Nie można otworzyć pliku %1:\n%2.");
     row("StoppersWindow", "Count Drops Again…", "Count Drops Again…", "Policz spadki ponownie…");

@@ -350,6 +350,10 @@
         <source>Recording stopped: %1. The measurement goes on; its frames are kept in memory.</source>
         <translation>Recording stopped: %1. The measurement goes on; its frames are kept in memory.</translation>
     </message>
+    <message>
+        <source>Frames recovered: %1. &quot;Save data&quot; exports them.</source>
+        <translation>Frames recovered: %1. &quot;Save data&quot; exports them.</translation>
+    </message>
 </context>
 <context>
     <name>PortSettings</name>

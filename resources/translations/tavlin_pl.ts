@@ -362,6 +362,10 @@
         <source>Recording stopped: %1. The measurement goes on; its frames are kept in memory.</source>
         <translation>Nagrywanie zatrzymane: %1. Pomiar trwa dalej; jego ramki są przechowywane w pamięci.</translation>
     </message>
+    <message>
+        <source>Frames recovered: %1. &quot;Save data&quot; exports them.</source>
+        <translation>Odzyskane ramki: %1. „Zapisz dane” je eksportuje.</translation>
+    </message>
 </context>
 <context>
     <name>PortSettings</name>
@@ -672,7 +676,7 @@ Czy chcesz go zastąpić?</translation>
     </message>
     <message>
         <source>The last measurement ended unexpectedly: %1 frames from %2. Recover it?</source>
-        <translation>Ostatni pomiar zakończył się nieoczekiwanie: %1 ramek z %2. Odzyskać go?</translation>
+        <translation>Ostatni pomiar z %2 zakończył się nieoczekiwanie (ramki: %1). Odzyskać go?</translation>
     </message>
     <message>
         <source>The file is no recording this program can read.</source>
@@ -684,7 +688,7 @@ Czy chcesz go zastąpić?</translation>
     </message>
     <message>
         <source>Parts of the recording were damaged and have been left out; %1 frames were recovered.</source>
-        <translation>Części nagrania były uszkodzone i zostały pominięte; odzyskano %1 ramek.</translation>
+        <translation>Części nagrania były uszkodzone i zostały pominięte; odzyskane ramki: %1.</translation>
     </message>
 </context>
 <context>
