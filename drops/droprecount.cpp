@@ -49,7 +49,7 @@ void DropRecount::setEnabled(int sensor, bool sensorEnabled)
     enabled[indexOf(sensor)] = sensorEnabled;
 }
 
-DropRecount::Result DropRecount::run(const QString &path) const
+DropRecount::Result DropRecount::run(const QString &path, const Progress &progress) const
 {
     Result result;
     result.path = path;
@@ -78,8 +78,17 @@ DropRecount::Result DropRecount::run(const QString &path) const
     };
 
     // The file gives the readings as the live path had them: nothing is read from text again.
+    qint64 reported = -1;
     reader.read(
-        [&check](const FrameBatch &batch) {
+        [&](const FrameBatch &batch) {
+            // Told once per block: the reader moves on a block at a time.
+            if (progress && reader.position() != reported) {
+                reported = reader.position();
+                if (!progress(double(reported) / double(std::max<qint64>(1, reader.size())))) {
+                    result.cancelled = true;
+                    return false;
+                }
+            }
             if (batch.port != 1 && batch.port != 2)
                 return true;
             for (qsizetype i = 0; i < batch.readings.size(); ++i)
@@ -87,6 +96,8 @@ DropRecount::Result DropRecount::run(const QString &path) const
             return true;
         },
         SessionReader::Content::Readings);
+    if (progress && !result.cancelled)
+        progress(1.0);
 
     result.status = reader.status();
     result.errorString = reader.errorString();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 // Counts the drops of a recorded session again, with a sensitivity of the caller's choice.
@@ -55,6 +56,8 @@ public:
 
         // Whether the file could be read at all: a session file of this version.
         bool readable() const { return status == SessionReader::Status::Ok; }
+        // The count was called off before the end of the file: what it holds is partial.
+        bool cancelled = false;
         // `sensor` is 1 or 2.
         qint32 dropCount(int sensor) const;
         const QList<qint64> &intervals(int sensor) const;
@@ -67,7 +70,10 @@ public:
     // A disabled sensor's frames count nothing, as in the live window. Both are enabled at first.
     void setEnabled(int sensor, bool enabled);
 
-    Result run(const QString &path) const;
+    // How far a count has got, from 0 to 1, now and then; returning false calls it off.
+    using Progress = std::function<bool(double done)>;
+
+    Result run(const QString &path, const Progress &progress = {}) const;
 
 private:
     qint32 sensitivity;

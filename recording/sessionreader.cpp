@@ -95,24 +95,24 @@ SessionReader::Status SessionReader::scan(const Found &found, bool decode, Conte
         return state;
 
     const qint64 total = device->size();
-    qint64 at = SessionHeader::size;
-    lastSoundEnd = at;
+    scanPosition = SessionHeader::size;
+    lastSoundEnd = scanPosition;
     qint64 damageStart = -1;
     QByteArray raw;
-    while (at < total) {
-        const QByteArray blockStart = readAt(at, BlockHeader::size);
+    while (scanPosition < total) {
+        const QByteArray blockStart = readAt(scanPosition, BlockHeader::size);
         const std::optional<BlockHeader> block = blockStart.size() == BlockHeader::size
                                                      ? BlockHeader::decode(blockStart.constData())
                                                      : std::nullopt;
-        if (!block || block->storedSize > total - at - BlockHeader::size) {
+        if (!block || block->storedSize > total - scanPosition - BlockHeader::size) {
             // Not a block here, or one cut short: look for the next one.
             if (damageStart < 0)
-                damageStart = at;
-            at = nextSync(at + 1);
+                damageStart = scanPosition;
+            scanPosition = nextSync(scanPosition + 1);
             continue;
         }
-        const qint64 next = at + BlockHeader::size + block->storedSize;
-        const QByteArray stored = readAt(at + BlockHeader::size, block->storedSize);
+        const qint64 next = scanPosition + BlockHeader::size + block->storedSize;
+        const QByteArray stored = readAt(scanPosition + BlockHeader::size, block->storedSize);
         bool sound = stored.size() == qsizetype(block->storedSize)
                      && Crc32c::compute(stored.constData(), std::size_t(stored.size())) == block->payloadCrc;
         std::optional<std::vector<FrameBatch>> batches;
@@ -129,12 +129,12 @@ SessionReader::Status SessionReader::scan(const Found &found, bool decode, Conte
         if (!sound) {
             // The header holds, so the block's extent is known: the damage ends with it.
             if (damageStart < 0)
-                damageStart = at;
-            at = next;
+                damageStart = scanPosition;
+            scanPosition = next;
             continue;
         }
         if (damageStart >= 0)
-            damaged.push_back({Damage::Kind::CorruptBlock, damageStart, at - damageStart});
+            damaged.push_back({Damage::Kind::CorruptBlock, damageStart, scanPosition - damageStart});
         damageStart = -1;
         lastSoundEnd = next;
         sequenceAfter = block->sequence + 1;
@@ -142,13 +142,13 @@ SessionReader::Status SessionReader::scan(const Found &found, bool decode, Conte
         if (block->kind == BlockHeader::Kind::Frames) {
             frameTotal += block->frames;
             if (batches) {
-                where.offset = at;
+                where.offset = scanPosition;
                 where.port = block->port;
                 if (!found(where, *batches))
                     return state;
             }
         }
-        at = next;
+        scanPosition = next;
     }
     if (damageStart >= 0)
         damaged.push_back({Damage::Kind::TornTail, damageStart, total - damageStart});

@@ -87,6 +87,9 @@ public:
     // The last sound block is the end of the recording.
     bool endedCleanly() const { return ended; }
     const std::vector<Damage> &damage() const { return damaged; }
+    // While read() goes: where the block it hands on begins, and the file's size.
+    qint64 position() const { return scanPosition; }
+    qint64 size() const { return device ? device->size() : 0; }
     // Offset just past the last sound block (or the header): where an append may go.
     qint64 soundEnd() const { return lastSoundEnd; }
     // Sequence number the next block appended would take.
@@ -104,6 +107,7 @@ private:
     QIODevice *device = nullptr;
     std::unique_ptr<ZstdDecompressor> decompressor;
     bool headerRead = false;
+    qint64 scanPosition = 0;
     Status state = Status::Ok;
     QString error;
     SessionHeader header;
