@@ -8,26 +8,28 @@
 //
 // Usage: bench_graph [seconds per rate run=5] [drops|drift|noise]
 //
-// The viewport is whatever the window picks: OpenGL where a context can be made (under
-// `xvfb-run -a` with QT_QPA_PLATFORM=xcb, Mesa's software renderer), raster otherwise (the
-// offscreen platform, the default here). "drawn" counts the points the chart holds for sensor
-// 1's curve: for a band, those of both boundaries of all its parts. Prints its figures;
-// asserts nothing.
+// The viewport is whatever the window picks: OpenGL where a graphics card draws it, raster on
+// the offscreen platform (the default here) and where OpenGL is drawn in software, as under
+// `xvfb-run -a` with QT_QPA_PLATFORM=xcb (Mesa); TAVLIN_GRAPH_VIEWPORT=opengl there measures the
+// OpenGL viewport on Mesa's software renderer. "drawn" counts the points drawn for sensor 1's
+// curve: for a band, those of both boundaries of all its parts. Prints its figures; asserts
+// nothing.
 
 #include "common/appsettings.h"
 #include "bench/benchsupport.h"
 #include "curves/graphmodel.h"
+#include "graph/curvebanditem.h"
 #include "graph/graphwindow.h"
 #include "graph/graphwindowtestaccess.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
-#include <QAreaSeries>
 #include <QChartView>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineSeries>
+#include <QXYSeries>
 #include <QOpenGLWidget>
 #include <QSlider>
 #include <QSplineSeries>
@@ -174,17 +176,18 @@ public:
     int sample = 0;
 };
 
-// The points the chart holds for a curve: both boundaries of every part of a band.
-int drawnPoints(const QList<QAbstractSeries *> &onChart)
+// The points drawn for sensor 1's curve: both boundaries of every part of its band, or its
+// series' points.
+int drawnPoints(const GraphWindow &window)
 {
-    qsizetype points = 0;
-    for (const QAbstractSeries *series : onChart) {
-        if (const auto *area = qobject_cast<const QAreaSeries *>(series))
-            points += area->upperSeries()->count() + area->lowerSeries()->count();
-        else if (const auto *xy = qobject_cast<const QXYSeries *>(series))
-            points += xy->count();
+    if (const CurveBandItem *band = GraphWindowTestAccess::band(window, 1)) {
+        qsizetype points = 0;
+        for (const CurveBand::Outline &part : band->parts())
+            points += part.upper.size() + part.lower.size();
+        return int(points);
     }
-    return int(points);
+    const QXYSeries *series = GraphWindowTestAccess::seriesOnChart(window, 1);
+    return series ? int(series->count()) : 0;
 }
 
 Result measure(int points, ChartCurve::Form form, int ticks, double seconds)
@@ -201,7 +204,7 @@ Result measure(int points, ChartCurve::Form form, int ticks, double seconds)
     result.tick = summarise(samples);
     result.cpuMedian = summarise(cpu).median;
     result.pointsPerCurve = int(rig.graph->plot.displayed1().size());
-    result.drawnPerCurve = drawnPoints(GraphWindowTestAccess::seriesOnChart(*rig.graph, 1));
+    result.drawnPerCurve = drawnPoints(*rig.graph);
 
     // The window's own timer at the default period, the readings moving on every tick.
     PaintCounter frames;

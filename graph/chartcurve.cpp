@@ -1,8 +1,7 @@
 #include "graph/chartcurve.h"
 
-#include "graph/segmentstrokes.h"
+#include "graph/curvebanditem.h"
 
-#include <QAreaSeries>
 #include <QChart>
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,14 +14,6 @@
 #include <optional>
 
 namespace {
-
-// A band is the area the curve's pen covers: filled in the pen's colour, without an outline of
-// its own.
-void styleBand(QAreaSeries *band, const QPen &pen)
-{
-    band->setPen(Qt::NoPen);
-    band->setBrush(pen.color());
-}
 
 // Every item under `root`, however deep.
 QSet<QGraphicsItem *> descendants(const QGraphicsItem *root)
@@ -37,28 +28,27 @@ QSet<QGraphicsItem *> descendants(const QGraphicsItem *root)
     return items;
 }
 
-// Leaves a series of any of the curve forms without points.
-void empty(QAbstractSeries *series)
-{
-    if (auto *xy = qobject_cast<QXYSeries *>(series)) {
-        xy->clear();
-    } else if (auto *area = qobject_cast<QAreaSeries *>(series)) {
-        area->upperSeries()->clear();
-        area->lowerSeries()->clear();
-    }
-}
-
 } // namespace
 
-ChartCurve::ChartCurve(const Place &place, QObject *ownerArg, QXYSeries *whole,
+ChartCurve::ChartCurve(const Place &placeArg, QObject *ownerArg, QXYSeries *whole,
                        QLineSeries *thinned)
-    : where(place)
+    : where(placeArg)
     , owner(ownerArg)
     , wholeSeries(whole)
     , thinnedSeries(thinned)
 {
     wholeSeries->setParent(owner);
     thinnedSeries->setParent(owner);
+}
+
+ChartCurve::~ChartCurve()
+{
+    delete bandItem.data();
+}
+
+const CurveBandItem *ChartCurve::band() const
+{
+    return form == Form::Band && placed ? bandItem.data() : nullptr;
 }
 
 bool ChartCurve::setPoints(const QList<QPointF> &points, const Layout &layout)
@@ -75,14 +65,12 @@ bool ChartCurve::setPoints(const QList<QPointF> &points, const Layout &layout)
         CurveBand::Frame frame = layout.frame;
         frame.penWidth = wholeSeries->pen().widthF() * layout.pixelRatio;
         outline = CurveBand::outline(drawnPoints, frame);
-        while (outline && band.size() < outline->size())
-            band.append(newBandPart());
     }
-    drawnForm = !dense ? Form::Whole : outline ? Form::Band : Form::Thinned;
+    form = !dense ? Form::Whole : outline ? Form::Band : Form::Thinned;
 
     bool moved = false;
     if (layout.onShow) {
-        const QList<QAbstractSeries *> coming = drawnSeries();
+        QXYSeries *coming = seriesFor(form);
         if (coming != placed) {
             place(coming, layout.visible);
             moved = true;
@@ -92,43 +80,35 @@ bool ChartCurve::setPoints(const QList<QPointF> &points, const Layout &layout)
     wholeSeries->replace(drawnPoints);
     if (thinnedSeries != wholeSeries)
         thinnedSeries->replace(drawnPoints);
-    for (qsizetype part = 0; part < band.size(); ++part) {
-        QLineSeries *upper = band[part]->upperSeries();
-        QLineSeries *lower = band[part]->lowerSeries();
-        if (outline && part < outline->size()) {
-            upper->replace(outline->at(part).upper);
-            lower->replace(outline->at(part).lower);
-        } else if (upper->count() > 0 || lower->count() > 0) {
-            upper->clear();
-            lower->clear();
-        }
-    }
+    showBand(outline ? &*outline : nullptr);
     return moved;
 }
 
-QList<QAbstractSeries *> ChartCurve::drawnSeries() const
+QXYSeries *ChartCurve::seriesFor(Form drawn) const
 {
-    switch (drawnForm) {
-    case Form::Thinned:
-        return {thinnedSeries};
-    case Form::Band:
-        return QList<QAbstractSeries *>(band.cbegin(), band.cend());
-    case Form::Whole:
-        break;
+    return drawn == Form::Whole ? wholeSeries : thinnedSeries;
+}
+
+void ChartCurve::showBand(const QList<CurveBand::Outline> *parts)
+{
+    const bool banded = parts && placed && form == Form::Band;
+    if (banded) {
+        if (!bandItem) {
+            bandItem = new CurveBandItem(where.chart, where.layer);
+            bandItem->setColour(wholeSeries->pen().color());
+        }
+        bandItem->setBand(*parts, placed);
+        bandItem->setVisible(placed->isVisible());
+    } else if (bandItem) {
+        bandItem->setVisible(false);
+        bandItem->setBand({}, nullptr);
     }
-    return {wholeSeries};
+    // The series stays on the chart with its thinned points, drawing nothing under its band.
+    if (placed && placed->opacity() != (banded ? 0.0 : 1.0))
+        placed->setOpacity(banded ? 0.0 : 1.0);
 }
 
-QAreaSeries *ChartCurve::newBandPart()
-{
-    auto *part = new QAreaSeries(owner);
-    part->setUpperSeries(new QLineSeries(part));
-    part->setLowerSeries(new QLineSeries(part));
-    styleBand(part, wholeSeries->pen());
-    return part;
-}
-
-void ChartCurve::join(QAbstractSeries *series, bool visible)
+void ChartCurve::join(QXYSeries *series, bool visible)
 {
     // The chart makes the series' item as the series joins.
     const QSet<QGraphicsItem *> before = descendants(where.chart);
@@ -138,80 +118,82 @@ void ChartCurve::join(QAbstractSeries *series, bool visible)
     for (QGraphicsItem *item : made) {
         if (made.contains(item->parentItem()))
             continue;
-        auto *object = dynamic_cast<QObject *>(item);
-        if (!object)
-            continue;
-        items.append(object);
-        // The item a line series is stroked with (its class is Qt Charts' own; under another
-        // name the item keeps its own painting).
-        if (series->type() == QAbstractSeries::SeriesTypeLine
-            && qstrcmp(object->metaObject()->className(), "LineChartItem") == 0) {
-            item->setGraphicsEffect(
-                new SegmentStrokes(static_cast<QXYSeries *>(series), where.chart, item));
-        }
+        if (auto *object = dynamic_cast<QObject *>(item))
+            items.append(object);
     }
     series->attachAxis(where.axisX);
     series->attachAxis(where.axisY);
     series->setVisible(visible);
 }
 
-void ChartCurve::place(const QList<QAbstractSeries *> &coming, bool visible)
+void ChartCurve::place(QXYSeries *series, bool visible)
 {
     // Swapped before the new points arrive, and joining the chart empty: a series is laid out
     // once, with its new points, and a spline never with a dense curve.
     takeOff();
-    for (QAbstractSeries *series : coming) {
-        empty(series);
-        join(series, visible);
-    }
-    placed = coming;
+    series->clear();
+    join(series, visible);
+    placed = series;
 }
 
 void ChartCurve::putOn(bool visible)
 {
-    if (placed.isEmpty())
-        place(drawnSeries(), visible);
+    if (placed)
+        return;
+    // Without points for a band yet, the series draws itself.
+    if (form == Form::Band)
+        form = Form::Thinned;
+    place(seriesFor(form), visible);
+    showBand(nullptr);
 }
 
 void ChartCurve::takeOff()
 {
-    for (QAbstractSeries *series : std::as_const(placed)) {
-        where.chart->removeSeries(series);
-        series->setParent(owner);
-        const QList<QPointer<QObject>> items = drawnBy.take(series);
-        for (const QPointer<QObject> &item : items) {
-            if (item)
-                QCoreApplication::sendPostedEvents(item, QEvent::DeferredDelete);
-        }
+    if (!placed)
+        return;
+    where.chart->removeSeries(placed);
+    placed->setParent(owner);
+    const QList<QPointer<QObject>> items = drawnBy.take(placed);
+    for (const QPointer<QObject> &item : items) {
+        if (item)
+            QCoreApplication::sendPostedEvents(item, QEvent::DeferredDelete);
     }
-    placed.clear();
+    placed = nullptr;
+    if (bandItem)
+        bandItem->setVisible(false);
 }
 
 void ChartCurve::putBack(bool visible)
 {
-    const QList<QAbstractSeries *> series = placed;
+    QXYSeries *series = placed;
+    if (!series)
+        return;
     takeOff();
-    for (QAbstractSeries *one : series)
-        join(one, visible);
+    join(series, visible);
     placed = series;
+    if (form == Form::Band && bandItem)
+        bandItem->setVisible(visible);
 }
 
 void ChartCurve::setVisible(bool visible)
 {
-    for (QAbstractSeries *series : std::as_const(placed))
-        series->setVisible(visible);
+    if (!placed)
+        return;
+    placed->setVisible(visible);
+    if (form == Form::Band && bandItem)
+        bandItem->setVisible(visible);
 }
 
 void ChartCurve::emptyOnChart()
 {
-    for (QAbstractSeries *series : std::as_const(placed))
-        empty(series);
+    if (placed)
+        placed->clear();
 }
 
 void ChartCurve::restyle()
 {
     if (thinnedSeries != wholeSeries)
         thinnedSeries->setPen(wholeSeries->pen());
-    for (QAreaSeries *part : std::as_const(band))
-        styleBand(part, wholeSeries->pen());
+    if (bandItem)
+        bandItem->setColour(wholeSeries->pen().color());
 }

@@ -1,9 +1,8 @@
 #include "graph/graphwindow.h"
 
-#include "graph/axislines.h"
-
 #include "common/appsettings.h"
 #include "curves/testsignalclock.h"
+#include "curves/viewportchoice.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QChart>
@@ -23,6 +22,7 @@
 #include <QMenuBar>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QPen>
 #include <QPushButton>
@@ -231,25 +231,48 @@ GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
     series2 = new QLineSeries;
     smoothSeries1 = new QSplineSeries;
     smoothSeries2 = new QSplineSeries;
-    const ChartCurve::Place place{chart, axisX, axisY};
-    curves[0] = std::make_unique<ChartCurve>(place, this, series1, series1);
-    curves[1] = std::make_unique<ChartCurve>(place, this, series2, series2);
-    curves[2] = std::make_unique<ChartCurve>(place, this, smoothSeries1, new QLineSeries);
-    curves[3] = std::make_unique<ChartCurve>(place, this, smoothSeries2, new QLineSeries);
+    // Sensor 2's band over sensor 1's, as its series is.
+    const ChartCurve::Place place1{chart, axisX, axisY, 0};
+    const ChartCurve::Place place2{chart, axisX, axisY, 1};
+    curves[0] = std::make_unique<ChartCurve>(place1, this, series1, series1);
+    curves[1] = std::make_unique<ChartCurve>(place2, this, series2, series2);
+    curves[2] = std::make_unique<ChartCurve>(place1, this, smoothSeries1, new QLineSeries);
+    curves[3] = std::make_unique<ChartCurve>(place2, this, smoothSeries2, new QLineSeries);
     // The raw curves start on the chart, sensor 2 over sensor 1.
     curves[0]->putOn(showSeries1);
     curves[1]->putOn(showSeries2);
 
     buildControls(frameLayout);
 
-    // Without a usable context an OpenGL viewport stays black or aborts; keep the raster one.
-    if (openGlAvailable()) {
+    // Without a usable context an OpenGL viewport stays black or aborts; where OpenGL is drawn
+    // in software it costs more than the raster viewport.
+    const ViewportChoice::Choice choice = viewportChoice();
+    if (choice.viewport == ViewportChoice::Viewport::OpenGL) {
         auto *viewport = new QOpenGLWidget;
         viewport->setFormat(chartSurfaceFormat());
         chartView->setViewport(viewport);
-        qCDebug(graphLog) << "Chart drawn through an OpenGL viewport";
-    } else {
+    }
+    switch (choice.reason) {
+    case ViewportChoice::Reason::Hardware:
+        qCDebug(graphLog).noquote() << "Chart drawn through an OpenGL viewport on" << openGlRenderer();
+        break;
+    case ViewportChoice::Reason::Asked:
+        qCDebug(graphLog).noquote()
+            << (choice.viewport == ViewportChoice::Viewport::OpenGL
+                    ? "Chart drawn through an OpenGL viewport, as"
+                    : "Chart drawn without OpenGL, as")
+            << ViewportChoice::variable << "asks";
+        break;
+    case ViewportChoice::Reason::SoftwareRenderer:
+        qCDebug(graphLog).noquote() << "Chart drawn without OpenGL:" << openGlRenderer()
+                                    << "draws OpenGL in software";
+        break;
+    case ViewportChoice::Reason::UnknownRenderer:
+        qCDebug(graphLog) << "Chart drawn without OpenGL: the OpenGL renderer has no name";
+        break;
+    case ViewportChoice::Reason::NoContext:
         qCDebug(graphLog) << "No OpenGL context: chart drawn without OpenGL";
+        break;
     }
 
     updateTimer = new QTimer(this);
@@ -279,21 +302,52 @@ GraphWindow::~GraphWindow()
     delete ui;
 }
 
-bool GraphWindow::openGlAvailable()
+namespace {
+
+// Whether an OpenGL context with the chart's surface format can be made here, and what its
+// GL_RENDERER says.
+struct OpenGlProbe
 {
-    QOpenGLContext context;
-    context.setFormat(chartSurfaceFormat());
-    if (!context.create())
-        return false;
-    QOffscreenSurface surface;
-    surface.setFormat(context.format());
-    surface.create();
-    if (!surface.isValid())
-        return false;
-    const bool current = context.makeCurrent(&surface);
-    if (current)
+    bool made = false;
+    QString renderer;
+};
+
+const OpenGlProbe &openGlProbe()
+{
+    // Once: making a context loads the driver and costs a few milliseconds.
+    static const OpenGlProbe probe = [] {
+        OpenGlProbe result;
+        QOpenGLContext context;
+        context.setFormat(chartSurfaceFormat());
+        if (!context.create())
+            return result;
+        QOffscreenSurface surface;
+        surface.setFormat(context.format());
+        surface.create();
+        if (!surface.isValid() || !context.makeCurrent(&surface))
+            return result;
+        result.made = true;
+        const auto *name = context.functions()->glGetString(GL_RENDERER);
+        if (name)
+            result.renderer = QString::fromLatin1(reinterpret_cast<const char *>(name));
         context.doneCurrent();
-    return current;
+        return result;
+    }();
+    return probe;
+}
+
+} // namespace
+
+ViewportChoice::Choice GraphWindow::viewportChoice()
+{
+    const OpenGlProbe &probe = openGlProbe();
+    return ViewportChoice::choose(probe.made, probe.renderer,
+                                  qEnvironmentVariable(ViewportChoice::variable));
+}
+
+QString GraphWindow::openGlRenderer()
+{
+    return openGlProbe().renderer;
 }
 
 void GraphWindow::buildControls(QLayout *frameLayout)
@@ -527,7 +581,13 @@ void GraphWindow::pushToSeries(const GraphChange &change)
         const bool sensor1 = index % 2 == 0;
         layout.onShow = (index >= 2) == plot.smoothingEnabled;
         layout.visible = sensor1 ? showSeries1 : showSeries2;
-        // Sensor 2 stays drawn over sensor 1, as when both joined together.
+        // Sensor 2 stays drawn over sensor 1. A band lies over every series, so sensor 1 is
+        // drawn as one only while sensor 2 is too, or has nothing to draw.
+        const bool otherStroked = sensor1 && !points[index + 1]->isEmpty()
+                                  && !CurveDecimator::thins(points[index + 1]->size(), layout.columns);
+        layout.denseForm = otherStroked && denseForm == ChartCurve::Form::Band
+                               ? ChartCurve::Form::Thinned
+                               : denseForm;
         if (curves[index]->setPoints(*points[index], layout) && sensor1)
             shownCurve(2).putBack(showSeries2);
     }
@@ -548,11 +608,6 @@ void GraphWindow::refreshBands()
 
 void GraphWindow::onPlotAreaChanged()
 {
-    // The chart has laid itself out, making the lines of its axes where there were none.
-    if (!axisLines)
-        axisLines = new AxisLines(chart);
-    else
-        axisLines->adopt();
     // Whole curves do not depend on the plot's size.
     if (denseForm != ChartCurve::Form::Whole)
         pushAllSeries();

@@ -2,6 +2,7 @@
 
 #include "graph/chartcurve.h"
 #include "curves/graphmodel.h"
+#include "curves/viewportchoice.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -9,7 +10,6 @@
 #include <array>
 #include <memory>
 
-class AxisLines;
 class MainWindow;
 class QChart;
 class QChartView;
@@ -35,9 +35,12 @@ public:
     explicit GraphWindow(MainWindow *mainWindow, QWidget *parent = nullptr);
     ~GraphWindow() override;
 
-    // Whether an OpenGL context with the chart's surface format can be created here; without
-    // one the chart keeps the default raster viewport.
-    static bool openGlAvailable();
+    // The viewport the chart is drawn through here, chosen once for the whole program: OpenGL
+    // where a context with the chart's surface format can be made and a graphics card draws it
+    // (or where TAVLIN_GRAPH_VIEWPORT=opengl asks for it), the default raster one otherwise.
+    static ViewportChoice::Choice viewportChoice();
+    // The OpenGL renderer found when choosing, empty where there is none.
+    static QString openGlRenderer();
 
     bool testSignalActive = false;
 
@@ -98,8 +101,6 @@ private:
     // when the main window's mode box changes and when reading starts again.
     bool dualMode = false;
     bool readingBefore = false;
-    // Draws the axes' lines in their place; made once the chart has laid itself out.
-    AxisLines *axisLines = nullptr;
 
 public:
     QPointer<MainWindow> mainWindow;

@@ -13,12 +13,12 @@ ChartCurve::Form GraphWindowTestAccess::denseCurveForm(const GraphWindow &window
     return window.denseForm;
 }
 
-QList<QAbstractSeries *> GraphWindowTestAccess::seriesOnChart(const GraphWindow &window, int sensor)
+QXYSeries *GraphWindowTestAccess::seriesOnChart(const GraphWindow &window, int sensor)
 {
     return window.shownCurve(sensor).onChart();
 }
 
-AxisLines *GraphWindowTestAccess::axisLines(const GraphWindow &window)
+const CurveBandItem *GraphWindowTestAccess::band(const GraphWindow &window, int sensor)
 {
-    return window.axisLines;
+    return window.shownCurve(sensor).band();
 }

@@ -2,11 +2,9 @@
 
 #include "graph/chartcurve.h"
 
-#include <QList>
-
-class AxisLines;
+class CurveBandItem;
 class GraphWindow;
-class QAbstractSeries;
+class QXYSeries;
 
 // What tests and benchmarks reach inside a graph window and users never do: the form dense
 // curves are drawn in, for comparing the forms, and what is on the chart for each sensor.
@@ -16,10 +14,8 @@ public:
     static void setDenseCurveForm(GraphWindow &window, ChartCurve::Form form);
     static ChartCurve::Form denseCurveForm(const GraphWindow &window);
 
-    // The curve on show for sensor 1 or 2 (smoothed or raw) in the form it is drawn in now: the
-    // parts of its band, or its one line series.
-    static QList<QAbstractSeries *> seriesOnChart(const GraphWindow &window, int sensor);
-
-    // The item that draws the axes' lines, once the chart has laid itself out.
-    static AxisLines *axisLines(const GraphWindow &window);
+    // The curve on show for sensor 1 or 2 (smoothed or raw): its one series on the chart, and
+    // the band drawn in its place (null while the series draws itself).
+    static QXYSeries *seriesOnChart(const GraphWindow &window, int sensor);
+    static const CurveBandItem *band(const GraphWindow &window, int sensor);
 };

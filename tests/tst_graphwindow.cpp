@@ -1,6 +1,6 @@
 #include "common/appsettings.h"
 #include "common/languagechoice.h"
-#include "graph/axislines.h"
+#include "graph/curvebanditem.h"
 #include "graph/graphwindow.h"
 #include "graph/graphwindowtestaccess.h"
 #include "curves/movingaverage.h"
@@ -15,7 +15,6 @@
 #include "testsupport.h"
 
 #include <QApplication>
-#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -23,8 +22,6 @@
 #include <QFrame>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
-#include <QGraphicsEffect>
-#include <QGraphicsLineItem>
 #include <QGraphicsItem>
 #include <QImage>
 #include <QIntValidator>
@@ -231,23 +228,17 @@ QImage viewportPicture(const GraphWindow &w)
     return image;
 }
 
-// The parts of the band drawn for a sensor; empty when its curve is drawn otherwise.
-QList<QAreaSeries *> bandOnChart(const GraphWindow &w, int sensor)
+// The band drawn for a sensor; null when its series draws its curve.
+const CurveBandItem *bandOnChart(const GraphWindow &w, int sensor)
 {
-    QList<QAreaSeries *> parts;
-    const QList<QAbstractSeries *> drawn = GraphWindowTestAccess::seriesOnChart(w, sensor);
-    for (QAbstractSeries *series : drawn) {
-        if (auto *part = qobject_cast<QAreaSeries *>(series))
-            parts.append(part);
-    }
-    return parts.size() == drawn.size() ? parts : QList<QAreaSeries *>();
+    return GraphWindowTestAccess::band(w, sensor);
 }
 
-// The one line series drawn for a sensor, or null.
+// The series on the chart for a sensor while it draws the curve itself, or null.
 QXYSeries *lineOnChart(const GraphWindow &w, int sensor)
 {
-    const QList<QAbstractSeries *> drawn = GraphWindowTestAccess::seriesOnChart(w, sensor);
-    return drawn.size() == 1 ? qobject_cast<QXYSeries *>(drawn.constFirst()) : nullptr;
+    return GraphWindowTestAccess::band(w, sensor) ? nullptr
+                                                    : GraphWindowTestAccess::seriesOnChart(w, sensor);
 }
 
 // How many pixel rows `pen` covers in the typical column of `image` that shows it (the median),
@@ -359,11 +350,10 @@ private Q_SLOTS:
     void seriesSwapsLeaveOtherDeletionsPending();
     void jumpyCurvesDrawnAsTheChartDrawsThem_data();
     void jumpyCurvesDrawnAsTheChartDrawsThem();
-    void axisLinesDrawnFromOnePicture_data();
-    void axisLinesDrawnFromOnePicture();
     void denseCurvesDrawnAsTheWholeCurve_data();
     void denseCurvesDrawnAsTheWholeCurve();
     void bandFollowsTheControls();
+    void bandStaysUnderSensor2sLine();
     void timeGoingBackIsDrawnThinned();
     void stoppedReadingKeepsPicture();
     void resizeWithoutFramesKeepsLayout();
@@ -590,10 +580,11 @@ void TestGraphWindow::portModeRows()
 void TestGraphWindow::chartSetup()
 {
     MainWindow main;
-    const bool openGl = GraphWindow::openGlAvailable();
+    const ViewportChoice::Choice choice = GraphWindow::viewportChoice();
+    const bool openGl = choice.viewport == ViewportChoice::Viewport::OpenGL;
     QLoggingCategory::setFilterRules(QStringLiteral("tavlin.graph.debug=true"));
-    QTest::ignoreMessage(QtDebugMsg, openGl ? "Chart drawn through an OpenGL viewport"
-                                            : "No OpenGL context: chart drawn without OpenGL");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(openGl ? QStringLiteral("^Chart drawn through an OpenGL viewport")
+                                                               : QStringLiteral("without OpenGL")));
     GraphWindow w(&main);
     QLoggingCategory::setFilterRules(QStringLiteral("tavlin.graph.debug=false"));
     QCOMPARE(w.chart->series(), (QList<QAbstractSeries *>{w.series1, w.series2}));
@@ -633,11 +624,19 @@ void TestGraphWindow::chartSetup()
     QCOMPARE(w.axisY->min(), 0.0);
     QCOMPARE(w.axisY->max(), 100.0);
 
-    // An OpenGL viewport only where a context can really be made.
+    // The grid and the minor grid of both axes are drawn.
+    for (QValueAxis *axis : {w.axisX, w.axisY}) {
+        QVERIFY(axis->isGridLineVisible());
+        QVERIFY(axis->isMinorGridLineVisible());
+    }
+
+    // An OpenGL viewport only where it was chosen, never where no context can be made.
     const bool glViewport = qobject_cast<QOpenGLWidget *>(w.chartView->viewport()) != nullptr;
-    QCOMPARE(glViewport, GraphWindow::openGlAvailable());
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    QCOMPARE(glViewport, openGl);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         QVERIFY(!glViewport);
+        QCOMPARE(choice.reason, ViewportChoice::Reason::NoContext);
+    }
 }
 
 void TestGraphWindow::rasterFallbackDrawsTheCurve()
@@ -1028,6 +1027,8 @@ void TestGraphWindow::portModeReadWhenItChanges()
 void TestGraphWindow::seriesSwapsLeaveOtherDeletionsPending_data()
 {
     QTest::addColumn<QString>("swap");
+    // Each swaps the series on the chart: raw and smoothed, and a smoothed curve's spline and
+    // the line series its thinned points take.
     QTest::newRow("smoothing on and off") << QStringLiteral("smoothing");
     QTest::newRow("dense curve drawn whole, then as a band") << QStringLiteral("form");
     QTest::newRow("band back to a sparse curve") << QStringLiteral("sparse");
@@ -1042,7 +1043,11 @@ void TestGraphWindow::seriesSwapsLeaveOtherDeletionsPending()
     GraphWindow &w = *f.graph;
     fillGraph(f, 3000, distanceShape(QStringLiteral("drops")),
               [](int i) { return distanceShape(QStringLiteral("drops"))(i) + 1500; });
-    QVERIFY(!bandOnChart(w, 1).isEmpty());
+    QVERIFY(bandOnChart(w, 1));
+    if (swap != QLatin1String("smoothing")) {
+        w.smoothCheck->setChecked(true);
+        QVERIFY(bandOnChart(w, 1));
+    }
 
     // Something else in the program waits for the event loop to delete it.
     QPointer<QObject> other = new QObject;
@@ -1052,11 +1057,12 @@ void TestGraphWindow::seriesSwapsLeaveOtherDeletionsPending()
         w.smoothCheck->setChecked(false);
     } else if (swap == QLatin1String("form")) {
         GraphWindowTestAccess::setDenseCurveForm(w, ChartCurve::Form::Whole);
+        QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 1), w.smoothSeries1);
         GraphWindowTestAccess::setDenseCurveForm(w, ChartCurve::Form::Band);
     } else {
         w.pointsSlider->setValue(100);
         f.tick(50 * 3000, 700, 2200);
-        QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 1), (QList<QAbstractSeries *>{w.series1}));
+        QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 1), w.smoothSeries1);
     }
     QVERIFY(other);
 
@@ -1065,7 +1071,9 @@ void TestGraphWindow::seriesSwapsLeaveOtherDeletionsPending()
     w.thickness1Slider->setValue(7);
     const QImage drawn = chartPicture(w);
     const QColor background = w.chart->plotAreaBackgroundBrush().color();
-    QVERIFY(coveredRows(drawn, w.series1->pen().color(), background) > 0);
+    const QXYSeries *shown = w.smoothCheck->isChecked() ? static_cast<QXYSeries *>(w.smoothSeries1)
+                                                        : w.series1;
+    QVERIFY(coveredRows(drawn, shown->pen().color(), background) > 0);
     QVERIFY(other);
     QTRY_VERIFY(other.isNull());
 }
@@ -1081,7 +1089,6 @@ void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem_data()
     QTest::newRow("pen 10, 30 points") << 10 << 30 << scene;
     QTest::newRow("pen 3, 600 points") << 3 << 600 << scene;
     QTest::newRow("pen 3, 100 points, in the window") << 3 << 100 << QStringLiteral("window");
-    // Not written into directly: drawn with the engine's flat-capped line instead.
     QTest::newRow("pen 3, 100 points, unpremultiplied image") << 3 << 100 << QStringLiteral("unpremultiplied");
 }
 
@@ -1111,16 +1118,21 @@ void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem()
         return chartPicture(w);
     };
     const QImage drawn = picture();
-    // The chart's own drawing, stroke by stroke.
-    int effects = 0;
-    const QList<QGraphicsItem *> items = w.chart->scene()->items();
-    for (QGraphicsItem *item : items) {
-        if (item->graphicsEffect()) {
-            item->setGraphicsEffect(nullptr);
-            ++effects;
-        }
+    // Qt Charts' own drawing: plain line series with the samples and the pens, in place of the
+    // window's curves.
+    QList<QLineSeries *> plain;
+    for (const QLineSeries *series : {w.series1, w.series2}) {
+        auto *line = new QLineSeries;
+        w.chart->addSeries(line);
+        line->attachAxis(w.axisX);
+        line->attachAxis(w.axisY);
+        line->setPen(series->pen());
+        line->replace(series == w.series1 ? w.plot.raw1() : w.plot.raw2());
+        plain.append(line);
     }
-    QCOMPARE(effects, 2);
+    w.series1->setVisible(false);
+    w.series2->setVisible(false);
+    QCoreApplication::processEvents();
     const QImage own = picture();
 
     const QColor background = w.chart->plotAreaBackgroundBrush().color();
@@ -1130,89 +1142,6 @@ void TestGraphWindow::jumpyCurvesDrawnAsTheChartDrawsThem()
     // from the background to the pen at most).
     const QPair<int, int> difference = PaintCheck::imageDifference(drawn, own, 0);
     QVERIFY2(difference.second <= 24, qPrintable(PaintCheck::describeDifference(difference)));
-}
-
-void TestGraphWindow::axisLinesDrawnFromOnePicture_data()
-{
-    QTest::addColumn<QString>("change");
-    QTest::addColumn<bool>("remade");
-    QTest::newRow("new range") << QStringLiteral("range") << false;
-    QTest::newRow("dark palette") << QStringLiteral("palette") << true;
-    QTest::newRow("thicker curves") << QStringLiteral("thickness") << false;
-    QTest::newRow("window resized") << QStringLiteral("resize") << true;
-}
-
-void TestGraphWindow::axisLinesDrawnFromOnePicture()
-{
-    QFETCH(QString, change);
-    QFETCH(bool, remade);
-    Fixture f;
-    GraphWindow &w = *f.graph;
-    // Grabbing the widget reads back only the raster viewport.
-    if (qobject_cast<QOpenGLWidget *>(w.chartView->viewport()))
-        QSKIP("The chart has an OpenGL viewport here");
-    QVERIFY(f.shown());
-    for (int i = 0; i < 20; ++i)
-        f.tick(100 * i, 300 + 2000 * (i % 2));
-    QCoreApplication::processEvents();
-    w.chartView->grab();
-
-    QList<QGraphicsLineItem *> lines;
-    QList<QGraphicsItem *> groups;
-    const QList<QGraphicsItem *> items = w.chart->scene()->items();
-    for (QGraphicsItem *item : items) {
-        if (auto *line = qgraphicsitem_cast<QGraphicsLineItem *>(item)) {
-            lines.append(line);
-            if (!groups.contains(line->parentItem()))
-                groups.append(line->parentItem());
-        }
-    }
-    // Grid lines, minor grid lines, ticks and the axis lines of both axes, in groups the scene
-    // passes by.
-    QVERIFY(lines.size() > 40);
-    for (QGraphicsItem *group : std::as_const(groups))
-        QCOMPARE(group->opacity(), 0.0);
-    const AxisLines *layer = GraphWindowTestAccess::axisLines(w);
-    QVERIFY(layer);
-    const int pictures = layer->pictures();
-    QVERIFY(pictures > 0);
-
-    QList<QLineF> before;
-    for (const QGraphicsLineItem *line : std::as_const(lines))
-        before.append(line->line());
-    if (change == QLatin1String("range")) {
-        f.tick(2000, 5000);
-    } else if (change == QLatin1String("palette")) {
-        QApplication::setPalette(paletteWithWindowLightness(40, QColor(30, 30, 30), QColor(220, 220, 220)));
-    } else if (change == QLatin1String("thickness")) {
-        w.thickness1Slider->setValue(8);
-    } else {
-        w.resize(w.width() - 130, w.height() - 90);
-    }
-    QCoreApplication::processEvents();
-    const QImage fromPicture = w.chartView->grab().toImage();
-    QCOMPARE(layer->pictures() > pictures, remade);
-    // A new range moves no line.
-    if (change == QLatin1String("range")) {
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            QCOMPARE(lines[i]->line(), before[i]);
-    }
-
-    // The lines as their own items draw them: the same pixels, give or take a level where two
-    // cross (one picture blended once instead of two lines blended in turn).
-    for (QGraphicsItem *group : std::as_const(groups))
-        group->setOpacity(1.0);
-    GraphWindowTestAccess::axisLines(w)->setVisible(false);
-    const QImage byItems = w.chartView->grab().toImage();
-    const QPair<int, int> difference = PaintCheck::imageDifference(fromPicture, byItems, 0);
-    QVERIFY2(difference.second <= 1, qPrintable(PaintCheck::describeDifference(difference)));
-    // The lines are there to compare.
-    GraphWindowTestAccess::axisLines(w)->setVisible(true);
-    for (QGraphicsItem *group : std::as_const(groups))
-        group->setOpacity(0.0);
-    GraphWindowTestAccess::axisLines(w)->setVisible(false);
-    const QImage withoutLines = w.chartView->grab().toImage();
-    QVERIFY(PaintCheck::imageDifference(withoutLines, byItems, 0).first > 1000);
 }
 
 void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve_data()
@@ -1274,20 +1203,26 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
     QVERIFY(CurveSamples::isSubsequence(whole1->points(), curve1));
     if (form == ChartCurve::Form::Band) {
         for (int sensor = 1; sensor <= 2; ++sensor) {
-            const QList<QAreaSeries *> band = bandOnChart(w, sensor);
-            QVERIFY(!band.isEmpty());
-            for (QAreaSeries *part : band) {
-                QCOMPARE(part->chart(), w.chart);
-                QCOMPARE(part->attachedAxes().size(), 2);
-                QVERIFY(part->isVisible());
-                // The area the pen would cover, in its colour, without an outline.
-                QCOMPARE(part->brush().color(), pens[sensor - 1]);
-                QCOMPARE(part->brush().style(), Qt::SolidPattern);
-                QCOMPARE(part->pen().style(), Qt::NoPen);
-            }
+            const CurveBandItem *band = bandOnChart(w, sensor);
+            QVERIFY(band);
+            QVERIFY(!band->parts().isEmpty());
+            QCOMPARE(band->scene(), w.chart->scene());
+            QVERIFY(band->isVisible());
+            // The area the pen would cover, in its colour.
+            QCOMPARE(band->colour(), pens[sensor - 1]);
+            // Its series stays on the chart with the thinned points, drawing nothing.
+            QXYSeries *series = GraphWindowTestAccess::seriesOnChart(w, sensor);
+            QVERIFY(series);
+            QCOMPARE(series->chart(), w.chart);
+            QCOMPARE(series->attachedAxes().size(), 2);
+            QVERIFY(series->isVisible());
+            QCOMPARE(series->opacity(), 0.0);
+            QCOMPARE(series->pen(), (sensor == 1 ? whole1 : series)->pen());
         }
-        QVERIFY(whole1->chart() == nullptr);
-        QCOMPARE(w.chart->series().size(), bandOnChart(w, 1).size() + bandOnChart(w, 2).size());
+        QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 1)->points(), whole1->points());
+        // A spline's straight stand-in while smoothed, as drawn thinned.
+        QCOMPARE(whole1->chart() == nullptr, smoothing);
+        QCOMPARE(w.chart->series().size(), 2);
     } else {
         QXYSeries *drawn1 = lineOnChart(w, 1);
         QVERIFY(drawn1);
@@ -1330,8 +1265,8 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
         const QRectF area = w.chart->plotArea();
         const double scale = area.width() * ratio / (w.axisX->max() - w.axisX->min());
         int steps = 0;
-        for (QAreaSeries *part : bandOnChart(w, 1)) {
-            for (const QPointF &p : part->upperSeries()->points()) {
+        for (const CurveBand::Outline &part : bandOnChart(w, 1)->parts()) {
+            for (const QPointF &p : part.upper) {
                 const double pixel = area.left() * ratio + (p.x() - w.axisX->min()) * scale;
                 QVERIFY2(std::abs(pixel - std::round(pixel)) < 1e-6, qPrintable(QString::number(pixel)));
                 ++steps;
@@ -1345,7 +1280,9 @@ void TestGraphWindow::denseCurvesDrawnAsTheWholeCurve()
     w.showSeries1Check->setChecked(false);
     w.pointsSlider->setValue(100);
     f.tick(50 * points, 700, 2200);
-    QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 1), (QList<QAbstractSeries *>{whole1}));
+    QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 1), whole1);
+    QVERIFY(!bandOnChart(w, 1));
+    QCOMPARE(whole1->opacity(), 1.0);
     QCOMPARE(whole1->chart(), w.chart);
     QCOMPARE(whole1->points(), w.plot.displayed1());
     QVERIFY(!whole1->isVisible());
@@ -1361,8 +1298,8 @@ void TestGraphWindow::bandFollowsTheControls()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // Level lines: each band as thick as its pen wherever it runs.
     fillGraph(f, 3000, [](int) { return 600; }, [](int) { return 1500; });
-    QVERIFY(!bandOnChart(w, 1).isEmpty());
-    QVERIFY(!bandOnChart(w, 2).isEmpty());
+    QVERIFY(bandOnChart(w, 1));
+    QVERIFY(bandOnChart(w, 2));
     const auto thickness = [&w](const QColor &pen) {
         return coveredRows(chartPicture(w), pen, w.chart->plotAreaBackgroundBrush().color());
     };
@@ -1383,24 +1320,30 @@ void TestGraphWindow::bandFollowsTheControls()
     QCOMPARE(qRound(thickness(raw2)), 3);
     w.setYCheck->setChecked(false);
 
-    // "Show Series 1" hides every part of sensor 1's band, and only those.
+    // "Show Series 1" hides sensor 1's band and series, and only those.
     w.showSeries1Check->setChecked(false);
-    for (QAreaSeries *part : bandOnChart(w, 1))
-        QVERIFY(!part->isVisible());
+    QVERIFY(!bandOnChart(w, 1)->isVisible());
+    QVERIFY(!w.series1->isVisible());
+    QVERIFY(bandOnChart(w, 2)->isVisible());
     QCOMPARE(thickness(raw1), 0.0);
     QCOMPARE(qRound(thickness(raw2)), 3);
 
     // Smoothing on: the smoothed curves' bands take the raw ones' place, sensor 1's still
     // hidden, in the smoothed curves' colours.
     w.smoothCheck->setChecked(true);
-    const QList<QAreaSeries *> smoothed1 = bandOnChart(w, 1);
-    QVERIFY(!smoothed1.isEmpty());
-    QCOMPARE(w.chart->series().size(), smoothed1.size() + bandOnChart(w, 2).size());
+    const CurveBandItem *smoothed1 = bandOnChart(w, 1);
+    QVERIFY(smoothed1);
+    QVERIFY(bandOnChart(w, 2));
+    QCOMPARE(w.chart->series().size(), 2);
     QVERIFY(w.series1->chart() == nullptr && w.series2->chart() == nullptr);
-    for (QAreaSeries *part : smoothed1) {
-        QVERIFY(!part->isVisible());
-        QCOMPARE(part->brush().color(), w.smoothSeries1->pen().color());
-    }
+    QVERIFY(!smoothed1->isVisible());
+    QCOMPARE(smoothed1->colour(), w.smoothSeries1->pen().color());
+    // The raw curves' bands went with them.
+    const QList<QGraphicsItem *> items = w.chart->scene()->items();
+    const auto visibleBands = std::count_if(items.cbegin(), items.cend(), [](QGraphicsItem *item) {
+        return dynamic_cast<CurveBandItem *>(item) && item->isVisible();
+    });
+    QCOMPARE(visibleBands, 1);
     // Off the chart, the raw curve keeps every point.
     QCOMPARE(w.series1->points(), w.plot.raw1());
     QCOMPARE(thickness(w.smoothSeries1->pen().color()), 0.0);
@@ -1412,13 +1355,69 @@ void TestGraphWindow::bandFollowsTheControls()
     QApplication::setPalette(paletteWithWindowLightness(40, QColor(30, 30, 30), QColor(220, 220, 220)));
     QTRY_COMPARE(w.smoothSeries1->pen().color(), QColor(255, 128, 0));
     for (int sensor = 1; sensor <= 2; ++sensor) {
-        for (QAreaSeries *part : bandOnChart(w, sensor)) {
-            QCOMPARE(part->brush().color(), (sensor == 1 ? w.smoothSeries1 : w.smoothSeries2)->pen().color());
-            QCOMPARE(part->pen().style(), Qt::NoPen);
-        }
+        QCOMPARE(bandOnChart(w, sensor)->colour(),
+                 (sensor == 1 ? w.smoothSeries1 : w.smoothSeries2)->pen().color());
+        // The new theme leaves the series under the band drawing nothing.
+        QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, sensor)->opacity(), 0.0);
     }
     QCOMPARE(qRound(thickness(QColor(255, 128, 0))), 10);
     QCOMPARE(qRound(thickness(QColor(255, 0, 128))), 3);
+}
+
+void TestGraphWindow::bandStaysUnderSensor2sLine()
+{
+    AppSettings::setUseOneCom(false);
+    Fixture f;
+    GraphWindow &w = *f.graph;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    constexpr int points = 3000;
+    w.pointsSlider->setValue(points);
+    // Dual mode only for the last 100 samples: sensor 2's level line crosses sensor 1's dense
+    // swing, and has too few points for a band of its own.
+    const std::function<qint32(int)> swing = distanceShape(QStringLiteral("noisy swing"));
+    GraphInput input;
+    input.isReading = true;
+    for (int i = 0; i < points - 1; ++i) {
+        input.dualMode = i >= points - 100;
+        input.time1 = 50 * i;
+        input.distance1 = swing(i);
+        input.distance2 = 700;
+        w.plot.update(input);
+    }
+    f.tick(50 * (points - 1), swing(points - 1), 700);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.plot.raw2().size(), qsizetype(100));
+
+    // Sensor 1 thinned and stroked by the chart under sensor 2's line, as with bands off.
+    QVERIFY(!bandOnChart(w, 1));
+    QVERIFY(!bandOnChart(w, 2));
+    QCOMPARE(lineOnChart(w, 1), w.series1);
+    QVERIFY(w.series1->count() < points);
+    QCOMPARE(w.series1->opacity(), 1.0);
+    QCOMPARE(w.series2->points(), w.plot.raw2());
+    const QImage drawn = chartPicture(w);
+    GraphWindowTestAccess::setDenseCurveForm(w, ChartCurve::Form::Thinned);
+    const QImage thinned = chartPicture(w);
+    GraphWindowTestAccess::setDenseCurveForm(w, ChartCurve::Form::Band);
+    const QColor background = w.chart->plotAreaBackgroundBrush().color();
+    QVERIFY(coveredRows(drawn, w.series2->pen().color(), background) > 0);
+    const QPair<int, int> difference = PaintCheck::imageDifference(drawn, thinned, 0);
+    QVERIFY2(difference.first == 0, qPrintable(PaintCheck::describeDifference(difference)));
+
+    // Once sensor 2 is dense too, both are bands, sensor 2's over sensor 1's.
+    for (int i = points; i < 2 * points; ++i) {
+        input.dualMode = true;
+        input.time1 = 50 * i;
+        input.distance1 = swing(i);
+        input.distance2 = 700;
+        w.plot.update(input);
+    }
+    f.tick(50 * 2 * points, swing(2 * points), 700);
+    QVERIFY(bandOnChart(w, 1));
+    QVERIFY(bandOnChart(w, 2));
+    QVERIFY(bandOnChart(w, 1)->zValue() > w.chart->zValue());
+    QVERIFY(bandOnChart(w, 2)->zValue() > bandOnChart(w, 1)->zValue());
 }
 
 void TestGraphWindow::timeGoingBackIsDrawnThinned()
@@ -1446,8 +1445,10 @@ void TestGraphWindow::timeGoingBackIsDrawnThinned()
     f.tick(time(points - 1), distance(points - 1), distance(points - 1) + 1500);
     QCoreApplication::processEvents();
 
-    QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 1), (QList<QAbstractSeries *>{w.series1}));
-    QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 2), (QList<QAbstractSeries *>{w.series2}));
+    QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 1), w.series1);
+    QCOMPARE(GraphWindowTestAccess::seriesOnChart(w, 2), w.series2);
+    QVERIFY(!bandOnChart(w, 1) && !bandOnChart(w, 2));
+    QCOMPARE(w.series1->opacity(), 1.0);
     QVERIFY(w.series1->count() < points);
     QVERIFY(CurveSamples::isSubsequence(w.series1->points(), w.plot.raw1()));
     // Drawn as the whole curve is.

@@ -13,9 +13,10 @@
 
 // Runs the real program on a virtual X server of its own (Xvfb, whose OpenGL is Mesa's
 // software renderer) and uses it as a person would: opens the graph window from the keyboard,
-// switches the test signal on so that points are drawn through the OpenGL viewport, and
-// closes the windows the way a window manager does. The program must end with status 0 and
-// without a sanitizer report.
+// switches the test signal on so that points are drawn, and closes the windows the way a window
+// manager does. The program must end with status 0 and without a sanitizer report. On its own
+// the program draws the chart without OpenGL here, as OpenGL is drawn in software; asked to,
+// it draws through the OpenGL viewport, as it does on a graphics card.
 
 #if !defined(TAVLIN_EXECUTABLE) || !defined(TAVLIN_XVFB)
 #error "TAVLIN_EXECUTABLE and TAVLIN_XVFB must name the program under test and the X server"
@@ -103,17 +104,20 @@ void TestSmokeX11::exitIsClean_data()
 {
     QTest::addColumn<int>("graphOpenings"); // 0: never opened
     QTest::addColumn<bool>("graphOpenAtExit");
+    QTest::addColumn<bool>("openGl"); // the OpenGL viewport asked for
 
-    QTest::newRow("graph never opened") << 0 << false;
-    QTest::newRow("graph open at exit, test signal on") << 1 << true;
-    QTest::newRow("graph closed before exit") << 1 << false;
-    QTest::newRow("graph closed, opened again, open at exit") << 2 << true;
+    QTest::newRow("graph never opened") << 0 << false << true;
+    QTest::newRow("graph open at exit, test signal on") << 1 << true << true;
+    QTest::newRow("graph closed before exit") << 1 << false << true;
+    QTest::newRow("graph closed, opened again, open at exit") << 2 << true << true;
+    QTest::newRow("viewport left to the program, graph open at exit") << 1 << true << false;
 }
 
 void TestSmokeX11::exitIsClean()
 {
     QFETCH(int, graphOpenings);
     QFETCH(bool, graphOpenAtExit);
+    QFETCH(bool, openGl);
 
     XClient x(display);
     QVERIFY2(x.isValid(), qPrintable(display));
@@ -130,6 +134,10 @@ void TestSmokeX11::exitIsClean()
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tavlin.*.debug=true"));
+    if (openGl)
+        environment.insert(QStringLiteral("TAVLIN_GRAPH_VIEWPORT"), QStringLiteral("opengl"));
+    else
+        environment.remove(QStringLiteral("TAVLIN_GRAPH_VIEWPORT"));
 #ifdef TAVLIN_PRELOAD_GL_DRIVER
     // Sanitizer build. Mesa unloads its driver when the program closes its X display, before
     // the leak check at exit, and the driver's lasting allocations would then look lost.
@@ -201,9 +209,12 @@ void TestSmokeX11::exitIsClean()
         QStringLiteral("ERROR: (Address|Leak)Sanitizer|runtime error:|UndefinedBehaviorSanitizer"));
     QVERIFY2(!log.contains(sanitizerReport), "sanitizer report");
 
-    // The graph really was drawn through OpenGL, the case that used to crash at exit.
+    // The graph really was drawn through OpenGL where asked, the case that used to crash at
+    // exit; otherwise without, as Mesa draws OpenGL on the CPU.
     QCOMPARE(log.count(QStringLiteral("Chart drawn through an OpenGL viewport")),
-             qsizetype(graphOpenings));
+             qsizetype(openGl ? graphOpenings : 0));
+    QCOMPARE(log.count(QStringLiteral("draws OpenGL in software")),
+             qsizetype(openGl ? 0 : graphOpenings));
     QVERIFY(!log.contains(QStringLiteral("No OpenGL context")));
 }
 
