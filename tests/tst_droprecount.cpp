@@ -126,6 +126,7 @@ private Q_SLOTS:
     void initTestCase();
     void recountMatchesLive_data();
     void recountMatchesLive();
+    void progressAndCancel();
     void framesTakeTheirLinesStamps_data();
     void framesTakeTheirLinesStamps();
     void damagedFiles_data();
@@ -250,6 +251,42 @@ void TestDropRecount::recountMatchesLive()
         }
     }
     QCOMPARE(result.events.size(), live.events.size());
+}
+
+// The count says how far it has got, block by block, up to the whole; called off, it stops
+// at once and says its result is partial.
+void TestDropRecount::progressAndCancel()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("s.tvsession"));
+    const DipStream stream(builtStart, 20s);
+    writeRaw(path, built(stream.reads).bytes);
+
+    QList<double> told;
+    const DropRecount::Result whole = DropRecount().run(path, [&told](double done) {
+        told << done;
+        return true;
+    });
+    QVERIFY(!whole.cancelled);
+    QCOMPARE(whole.frames, stream.frames);
+    QVERIFY(told.size() > 10);
+    QCOMPARE(told.last(), 1.0);
+    QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+    QVERIFY(told.first() < 0.1);
+
+    bool stopped = false;
+    int afterStop = 0;
+    const DropRecount::Result partial = DropRecount().run(path, [&](double done) {
+        afterStop += stopped ? 1 : 0;
+        stopped = done >= 0.5;
+        return !stopped;
+    });
+    QVERIFY(partial.cancelled);
+    QVERIFY(partial.frames > 0 && partial.frames < stream.frames);
+    QVERIFY(partial.dropCount(1) < whole.dropCount(1));
+    // Not asked again once it said to stop.
+    QCOMPARE(afterStop, 0);
 }
 
 void TestDropRecount::framesTakeTheirLinesStamps_data()
