@@ -48,7 +48,7 @@ SerialReader::OpenResult SerialReader::open(int number, const SerialPortConfig &
     delete slot.device;
     slot.device = device;
     slot.listening = false;
-    slot.lastRead = std::chrono::steady_clock::now();
+    slot.lastRead = ArrivalSpan::now();
     auto *recovery = new PortRecovery(device, config);
     // What the device sent up to the loss is still read and delivered.
     connect(recovery, &PortRecovery::aboutToClose, this, [this, number] { read(number); });
@@ -90,7 +90,7 @@ void SerialReader::connectPorts()
 void SerialReader::read(int number)
 {
     // Taken first: the bytes are in the port now, however long the decoding takes.
-    const auto arrival = std::chrono::steady_clock::now();
+    const ArrivalSpan::Stamp arrival = ArrivalSpan::now();
     Port &slot = port(number);
     // Not part of a measurement (yet): its start may still fail, and nothing of it is kept.
     if (!slot.device || session == 0 || !slot.buffer)

@@ -1,6 +1,7 @@
 // The session recording: bytes per frame on disk and what writing costs, for two sensor-like
-// streams (tests/sensorstream.h) appended in real time at 2 × 5,000 and 2 × 200 frames/s, and
-// the most frames per second the writer's thread gets through.
+// streams (tests/sensorstream.h), read and stamped as the serial reader does (whole batches,
+// arrivals to the microsecond), appended in real time at 2 × 5,000 and 2 × 200 frames/s, and the
+// most frames per second the writer's thread gets through.
 //   bench_recording [seconds per real-time run]   (10 by default)
 #include "bench/benchsupport.h"
 #include "recording/sessionreader.h"
@@ -70,10 +71,10 @@ Run record(const QString &path, int ratePerPort, qint64 framesPerPort)
                                                : framesPerPort;
             for (SensorStream &stream : streams) {
                 while (stream.frameCount() < due) {
-                    const FrameBatch batch = stream.nextAt(std::chrono::steady_clock::now());
+                    const FrameBatch batch = stream.nextAt(ArrivalSpan::now());
                     QElapsedTimer one;
                     one.start();
-                    writer->append(batch.port, batch.text, batch.arrivals);
+                    writer->append(batch);
                     const qint64 ns = one.nsecsElapsed();
                     appendNs += ns;
                     run.appendMaxNs = std::max(run.appendMaxNs, double(ns));

@@ -22,6 +22,13 @@ struct ArrivalSpan
     Stamp earliest;
     Stamp latest;
 
+    // The steady clock now, to the microsecond: finer than any link's timing, and a session
+    // file keeps whole microseconds in fewer bytes.
+    static Stamp now()
+    {
+        return Stamp(std::chrono::floor<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()));
+    }
+
     // One arrival time per reading, in order and never decreasing.
     std::vector<Stamp> spread(const QList<FrameParser::Reading> &readings) const;
 };

@@ -199,7 +199,10 @@ void BlockCodec::addArrival(Stamp arrival, std::uint64_t expectedStep)
         firstLineArrival = arrival;
     lastLineArrival = arrival;
     const std::uint64_t ns = nanoseconds(arrival);
-    Varint::append(arrivalSteps, Varint::zigzag(ns - lastArrival - expectedStep));
+    if (fileVersion < 2)
+        Varint::append(arrivalSteps, Varint::zigzag(ns - lastArrival - expectedStep));
+    else
+        Varint::appendSpan(arrivalSteps, ns - lastArrival - expectedStep);
     lastArrival = ns;
 }
 
@@ -240,22 +243,28 @@ BlockCodec::Payload BlockCodec::take(ZstdCompressor &compressor)
         payload.summary.lastArrival = lastLineArrival;
     }
     payload.stored = compressor.compress(raw);
-    *this = BlockCodec();
+    *this = BlockCodec(fileVersion);
     return payload;
 }
 
 std::optional<std::vector<FrameBatch>> BlockCodec::decode(const QByteArray &stored, quint32 rawSize, quint32 lines,
-                                                          int port, ZstdDecompressor &decompressor, Content content)
+                                                          int port, ZstdDecompressor &decompressor, Content content,
+                                                          quint16 version)
 {
     QByteArray raw;
     if (!decompressor.decompress(stored, rawSize, raw))
         return std::nullopt;
-    return decodeRaw(raw, lines, port, content);
+    return decodeRaw(raw, lines, port, content, nullptr, version);
 }
 
 std::optional<std::vector<FrameBatch>> BlockCodec::decodeRaw(const QByteArray &raw, quint32 lines, int port,
-                                                             Content content, SessionIndex::Block *summary)
+                                                             Content content, SessionIndex::Block *summary,
+                                                             quint16 version)
 {
+    // The first version kept every arrival step in nanoseconds.
+    const auto nextStep = [version](Varint::Cursor &steps) {
+        return version < 2 ? Varint::unzigzag(steps.next()) : steps.nextSpan();
+    };
     const auto rawSize = std::uint64_t(raw.size());
     Varint::Cursor whole(raw.constData(), raw.size());
     const std::uint64_t batchTotal = whole.next();
@@ -327,7 +336,7 @@ std::optional<std::vector<FrameBatch>> BlockCodec::decodeRaw(const QByteArray &r
                     batch.text += u'E';
                 }
                 lineLength = frameLength(distanceZeros, distance, timeZeros, time);
-                lastArrival += Varint::unzigzag(arrivalSteps.next()) + expectedStep;
+                lastArrival += nextStep(arrivalSteps) + expectedStep;
                 batch.readings.append(reading);
                 batch.arrivals.push_back(stampOf(lastArrival));
             } else {
@@ -343,7 +352,7 @@ std::optional<std::vector<FrameBatch>> BlockCodec::decodeRaw(const QByteArray &r
                         return std::nullopt;
                     literal[qsizetype(u)] = c;
                 }
-                lastArrival += Varint::unzigzag(arrivalSteps.next());
+                lastArrival += nextStep(arrivalSteps);
                 // A line kept as it came may hold no frame or several; each takes the line's stamp.
                 for (const FrameParser::Reading &reading : FrameParser::parseAll(literal)) {
                     batch.readings.append(reading);

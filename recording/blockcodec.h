@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frames/framebatch.h"
+#include "recording/sessionheader.h"
 #include "recording/sessionindex.h"
 
 #include <QByteArray>
@@ -35,7 +36,9 @@ class ZstdDecompressor;
 //   distances  per frame: distance minus the previous frame's (0 before the first)
 //   times      per frame: sensor time minus the previous frame's (0 before the first)
 //   arrivals   per line: arrival minus the previous line's (0 before the first), in steady
-//              clock nanoseconds, minus the sensor time step when both lines are frames
+//              clock nanoseconds, minus the sensor time step when both lines are frames; from
+//              version 2 of the file on as Varint::appendSpan writes it (whole microseconds,
+//              the nanoseconds left over only where there are any)
 //   literals   per line kept as it is: its length in UTF-16 units, then the units
 // The whole is one zstd frame. Each block stands alone: nothing refers to an earlier block.
 //
@@ -53,6 +56,13 @@ public:
     // A block whose text would be longer is damage: leading zeros could otherwise blow a small
     // payload up beyond any memory. Writers keep far below it (see SessionWriter).
     static constexpr qsizetype maxTextSize = 64 * 1024 * 1024;
+
+    // Codes blocks of a file of `version` (SessionHeader): the current one, or the first for a
+    // file that is to look as that version wrote it.
+    explicit BlockCodec(quint16 version = SessionHeader::currentVersion)
+        : fileVersion(version)
+    {
+    }
 
     // Adds a batch as the serial reader makes them: each frame of its readings on a line of its
     // own, followed by a line feed, one arrival per reading.
@@ -95,11 +105,13 @@ public:
     // holds goes there too (all but where it lies).
     static std::optional<std::vector<FrameBatch>> decodeRaw(const QByteArray &raw, quint32 lines, int port,
                                                             Content content = Content::All,
-                                                            SessionIndex::Block *summary = nullptr);
+                                                            SessionIndex::Block *summary = nullptr,
+                                                            quint16 version = SessionHeader::currentVersion);
     // The same from the payload as stored, given the sizes its header names.
     static std::optional<std::vector<FrameBatch>> decode(const QByteArray &stored, quint32 rawSize, quint32 lines,
                                                          int port, ZstdDecompressor &decompressor,
-                                                         Content content = Content::All);
+                                                         Content content = Content::All,
+                                                         quint16 version = SessionHeader::currentVersion);
 
 private:
     void addFrame(const FrameParser::Reading &reading, Stamp arrival);
@@ -107,6 +119,7 @@ private:
     void addArrival(Stamp arrival, std::uint64_t expectedStep);
     void noteReading(const FrameParser::Reading &reading, Stamp arrival);
 
+    quint16 fileVersion;
     std::uint64_t batchCount = 0;
     quint32 lineTotal = 0;
     qsizetype textTotal = 0;

@@ -18,7 +18,8 @@
 struct SessionHeader
 {
     static constexpr std::array<char, 8> magic{'\x89', 'T', 'V', 'L', '\r', '\n', '\x1A', '\n'};
-    // Version 2 adds the index block; version 1 files are read as they are.
+    // Version 2 adds the index block and keeps arrival steps in microseconds where it can;
+    // version 1 files are read as they are.
     static constexpr quint16 currentVersion = 2;
     static constexpr quint16 oldestVersion = 1;
     static constexpr qsizetype size = 36;

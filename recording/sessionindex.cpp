@@ -169,12 +169,16 @@ std::vector<SessionIndex::Block> SessionIndex::all() const
 
 QByteArray SessionIndex::encode(qint64 originNs) const
 {
-    // Row after row: the index is small next to the recording, and zstd finds the repeats.
+    // Row after row, each value against the row before, so that a steady recording's rows are
+    // alike and zstd finds the repeats.
     const std::vector<Block> entries = all();
     QByteArray raw;
     std::uint64_t lastOffset = 0;
+    auto lastArrival = std::uint64_t(originNs);
+    std::uint64_t lastSensor = 0;
+    std::uint64_t lastMin = 0;
     for (const Block &block : entries) {
-        Varint::append(raw, Varint::zigzag(std::uint64_t(block.offset) - lastOffset));
+        Varint::append(raw, std::uint64_t(block.offset) - lastOffset);
         lastOffset = std::uint64_t(block.offset);
         Varint::append(raw, std::uint64_t(block.port));
         Varint::append(raw, block.batches);
@@ -182,19 +186,23 @@ QByteArray SessionIndex::encode(qint64 originNs) const
         Varint::append(raw, block.frames);
         Varint::append(raw, std::uint64_t(block.textLength));
         const std::uint64_t first = nanosecondsOf(block.firstArrival);
-        Varint::append(raw, Varint::zigzag(first - std::uint64_t(originNs)));
-        Varint::append(raw, Varint::zigzag(nanosecondsOf(block.lastArrival) - first));
-        Varint::append(raw, Varint::zigzag(std::uint64_t(block.firstSensorMs)));
+        Varint::appendSpan(raw, first - lastArrival);
+        Varint::appendSpan(raw, nanosecondsOf(block.lastArrival) - first);
+        lastArrival = first;
+        Varint::append(raw, Varint::zigzag(std::uint64_t(block.firstSensorMs) - lastSensor));
         Varint::append(raw, Varint::zigzag(std::uint64_t(block.lastSensorMs) - std::uint64_t(block.firstSensorMs)));
-        Varint::append(raw, Varint::zigzag(std::uint64_t(qint64(block.minDistanceMm))));
-        Varint::append(raw, Varint::zigzag(std::uint64_t(qint64(block.maxDistanceMm)) - std::uint64_t(qint64(block.minDistanceMm))));
+        lastSensor = std::uint64_t(block.lastSensorMs);
+        const auto min = std::uint64_t(qint64(block.minDistanceMm));
+        Varint::append(raw, Varint::zigzag(min - lastMin));
+        Varint::append(raw, Varint::zigzag(std::uint64_t(qint64(block.maxDistanceMm)) - min));
+        lastMin = min;
         Varint::append(raw, block.chunks.size());
         std::uint64_t lastChunk = first;
         for (const Chunk &chunk : block.chunks) {
             const std::uint64_t at = nanosecondsOf(chunk.firstArrival);
-            Varint::append(raw, Varint::zigzag(at - lastChunk));
+            Varint::appendSpan(raw, at - lastChunk);
             lastChunk = at;
-            Varint::append(raw, Varint::zigzag(std::uint64_t(qint64(chunk.minDistanceMm)) - std::uint64_t(qint64(block.minDistanceMm))));
+            Varint::append(raw, Varint::zigzag(std::uint64_t(qint64(chunk.minDistanceMm)) - min));
             Varint::append(raw, Varint::zigzag(std::uint64_t(qint64(chunk.maxDistanceMm)) - std::uint64_t(qint64(chunk.minDistanceMm))));
         }
     }
@@ -206,40 +214,45 @@ std::optional<SessionIndex> SessionIndex::decode(const QByteArray &raw, quint32 
     Varint::Cursor in(raw.constData(), raw.size());
     SessionIndex index;
     std::uint64_t offset = 0;
+    auto lastArrival = std::uint64_t(originNs);
+    std::uint64_t lastSensor = 0;
+    std::uint64_t lastMin = 0;
     constexpr auto max32 = std::uint64_t(std::numeric_limits<quint32>::max());
     for (quint32 i = 0; i < entries; ++i) {
         Block block;
-        offset += Varint::unzigzag(in.next());
+        offset += in.next();
         block.offset = qint64(offset);
         const std::uint64_t port = in.next();
         const std::uint64_t batches = in.next();
         const std::uint64_t lines = in.next();
         const std::uint64_t frames = in.next();
         const std::uint64_t textLength = in.next();
-        const std::uint64_t first = std::uint64_t(originNs) + Varint::unzigzag(in.next());
-        const std::uint64_t last = first + Varint::unzigzag(in.next());
-        const std::uint64_t firstSensor = Varint::unzigzag(in.next());
-        const std::uint64_t lastSensor = firstSensor + Varint::unzigzag(in.next());
-        const std::uint64_t minDistance = Varint::unzigzag(in.next());
+        const std::uint64_t first = lastArrival + in.nextSpan();
+        const std::uint64_t last = first + in.nextSpan();
+        lastArrival = first;
+        const std::uint64_t firstSensor = lastSensor + Varint::unzigzag(in.next());
+        const std::uint64_t lastSensorOfBlock = firstSensor + Varint::unzigzag(in.next());
+        lastSensor = lastSensorOfBlock;
+        const std::uint64_t minDistance = lastMin + Varint::unzigzag(in.next());
         const std::uint64_t maxDistance = minDistance + Varint::unzigzag(in.next());
+        lastMin = minDistance;
         const std::uint64_t chunkCount = in.next();
+        if (!in.ok() || (port != 1 && port != 2) || batches > max32 || lines > max32 || frames > max32
+            || batches == 0 || textLength > std::uint64_t(std::numeric_limits<qint32>::max()) || block.offset < 0)
+            return std::nullopt;
         // A block of more than one chunk's readings has a chunk for each `chunkFrames` of them.
-        if (!in.ok() || frames > max32
-            || (chunkCount != 0 && (frames <= chunkFrames || chunkCount != (frames + chunkFrames - 1) / chunkFrames)))
+        if (chunkCount != 0 && (frames <= chunkFrames || chunkCount != (frames + chunkFrames - 1) / chunkFrames))
             return std::nullopt;
         std::uint64_t lastChunk = first;
         for (std::uint64_t c = 0; c < chunkCount; ++c) {
             Chunk chunk;
-            lastChunk += Varint::unzigzag(in.next());
+            lastChunk += in.nextSpan();
             chunk.firstArrival = stampOf(lastChunk);
             const std::uint64_t chunkMin = minDistance + Varint::unzigzag(in.next());
             chunk.minDistanceMm = qint32(qint64(chunkMin));
             chunk.maxDistanceMm = qint32(qint64(chunkMin + Varint::unzigzag(in.next())));
             block.chunks.push_back(chunk);
         }
-        if (!in.ok() || (port != 1 && port != 2) || batches > max32 || lines > max32 || frames > max32
-            || batches == 0 || textLength > std::uint64_t(std::numeric_limits<qint32>::max()) || block.offset < 0)
-            return std::nullopt;
         block.port = int(port);
         block.batches = quint32(batches);
         block.lines = quint32(lines);
@@ -248,7 +261,7 @@ std::optional<SessionIndex> SessionIndex::decode(const QByteArray &raw, quint32 
         block.firstArrival = stampOf(first);
         block.lastArrival = stampOf(last);
         block.firstSensorMs = qint64(firstSensor);
-        block.lastSensorMs = qint64(lastSensor);
+        block.lastSensorMs = qint64(lastSensorOfBlock);
         block.minDistanceMm = qint32(qint64(minDistance));
         block.maxDistanceMm = qint32(qint64(maxDistance));
         index.add(block);

@@ -122,7 +122,7 @@ SessionReader::Status SessionReader::scan(const Found &found, bool decode, Conte
             if (sound && decode) {
                 sound = decompressor->decompress(stored, block->rawSize, raw);
                 if (sound)
-                    batches = BlockCodec::decodeRaw(raw, block->frames, block->port, content, &where);
+                    batches = BlockCodec::decodeRaw(raw, block->frames, block->port, content, &where, header.version);
                 sound = batches.has_value();
             }
         }
@@ -262,5 +262,5 @@ std::optional<std::vector<FrameBatch>> SessionReader::readBlock(const SessionInd
         || Crc32c::compute(stored.constData(), std::size_t(stored.size())) != block->payloadCrc
         || !decompressor->decompress(stored, block->rawSize, raw))
         return std::nullopt;
-    return BlockCodec::decodeRaw(raw, block->frames, block->port, content);
+    return BlockCodec::decodeRaw(raw, block->frames, block->port, content, nullptr, header.version);
 }

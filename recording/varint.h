@@ -29,6 +29,19 @@ inline std::uint64_t unzigzag(std::uint64_t value)
     return (value >> 1) ^ (0u - (value & 1u));
 }
 
+// A span of steady-clock nanoseconds, kept as whole microseconds where it is one: the reader
+// stamps reads to the microsecond, so that a stamp takes a byte or two less. Written as the
+// zig-zag microseconds doubled, plus one when nanoseconds are left over, which follow.
+inline void appendSpan(QByteArray &out, std::uint64_t nanoseconds)
+{
+    const auto signedSpan = static_cast<std::int64_t>(nanoseconds);
+    const std::int64_t micro = signedSpan / 1000;
+    const std::int64_t rest = signedSpan % 1000;
+    append(out, (zigzag(static_cast<std::uint64_t>(micro)) << 1) | (rest != 0 ? 1u : 0u));
+    if (rest != 0)
+        append(out, zigzag(static_cast<std::uint64_t>(rest)));
+}
+
 // Reads values from a byte range and remembers whether any read ran past its end or was
 // longer than a 64-bit value can be: then every later read gives 0 and ok() is false.
 class Cursor
@@ -57,6 +70,15 @@ public:
         }
         valid = false;
         return 0;
+    }
+
+    // A span written by appendSpan().
+    std::uint64_t nextSpan()
+    {
+        const std::uint64_t head = next();
+        const std::uint64_t micro = unzigzag(head >> 1);
+        const std::uint64_t rest = (head & 1u) != 0 ? unzigzag(next()) : 0;
+        return micro * 1000u + rest;
     }
 
     // `size` raw bytes, or null (and not ok) when fewer are left.

@@ -31,7 +31,8 @@ public:
     {
         const int count = nextCount();
         const auto sent = std::chrono::milliseconds(time + 5 * (count - 1));
-        const auto late = std::chrono::nanoseconds(random.bounded(3'000'000));
+        // The serial reader stamps to the microsecond.
+        const auto late = std::chrono::microseconds(random.bounded(3'000));
         return make(count, Stamp(sent + late));
     }
 

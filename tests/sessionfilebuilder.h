@@ -24,14 +24,17 @@ struct SessionFileBuilder
     quint32 frames = 0;
     // What each frames block holds, for an index.
     std::vector<SessionIndex::Block> summaries;
+    quint16 version;
 
-    explicit SessionFileBuilder(qint64 startedMsUtc = 1'700'000'000'000, quint16 version = SessionHeader::currentVersion)
+    explicit SessionFileBuilder(qint64 startedMsUtc = 1'700'000'000'000, quint16 fileVersion = SessionHeader::currentVersion)
+        : version(fileVersion)
     {
         SessionHeader header;
         header.startedMsUtc = startedMsUtc;
         header.startedSteadyNs = 123'456'789;
         // An earlier or later format: another number, its own checksum over the same layout.
-        // The blocks of versions 1 and 2 are alike; version 2 adds the index before the end.
+        // Version 2 keeps its arrival steps in microseconds where it can and its index before
+        // its end.
         header.version = version;
         bytes = header.encode();
     }
@@ -39,7 +42,7 @@ struct SessionFileBuilder
     // One frames block of the batches, all of one port.
     void addBlock(const std::vector<FrameBatch> &block)
     {
-        BlockCodec codec;
+        BlockCodec codec(version);
         for (const FrameBatch &batch : block) {
             codec.addText(batch.text, batch.arrivals);
             batches.push_back(batch);

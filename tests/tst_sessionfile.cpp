@@ -338,7 +338,7 @@ void TestSessionFile::bytesPerFrame()
     }
     if (!block.empty())
         file.addBlock(block);
-    file.addEnd();
+    file.addIndexAndEnd();
 
     const double perFrame = double(file.bytes.size()) / double(file.frames);
     std::printf("%s: %u frames in %lld bytes, %.2f bytes per frame\n", QTest::currentDataTag(), file.frames,
