@@ -168,6 +168,12 @@ void TestTranslations::catalogues_data()
         "Frames: %1 · Length: %2 · Sensitivity: %3 mm", "Ramki: %1 · Długość: %2 · Próg czułości: %3 mm");
     row("RecountDialog", "Sensor 1 drops counted again: %1", "Sensor 1 drops counted again: %1",
         "Czujnik 1, spadki policzone ponownie: %1");
+    // What is wrong with a recording, wherever it is read for the user.
+    row("RecordingCatalog", "%1 is damaged at byte %2 (%3 bytes): that part was skipped.",
+        "%1 is damaged at byte %2 (%3 bytes): that part was skipped.",
+        "Plik %1 jest uszkodzony od bajtu %2 (bajty: %3): tę część pominięto.");
+    row("RecordingCatalog", "%1 is being recorded now: it cannot be deleted.",
+        "%1 is being recorded now: it cannot be deleted.", "Plik %1 jest właśnie nagrywany: nie można go usunąć.");
     // The same texts as the live window's, in the dialog's own context.
     row("RecountDialog", "Drops: %1", "Drops: %1", "Spadki: %1");
     row("RecountDialog", "Save Intervals", "Save Intervals", "Zapisz wynik");
@@ -259,7 +265,8 @@ void TestTranslations::catalogueSources()
     const QSet<QString> classes{QStringLiteral("AboutUsDialog"), QStringLiteral("AppMenu"),
                                 QStringLiteral("DebugWindow"),   QStringLiteral("DropRecount"),
                                 QStringLiteral("GraphWindow"),   QStringLiteral("MainWindow"),
-                                QStringLiteral("PortSettings"),  QStringLiteral("RecountDialog"),
+                                QStringLiteral("PortSettings"),  QStringLiteral("RecordingCatalog"),
+                                QStringLiteral("RecountDialog"),
                                 QStringLiteral("SessionRecovery"), QStringLiteral("SessionWriter"),
                                 QStringLiteral("StoppersWindow")};
     for (const Catalogue *catalogue : {&en, &pl}) {
