@@ -168,6 +168,8 @@ void TestTranslations::catalogues_data()
         "Frames: %1 · Length: %2 · Sensitivity: %3 mm", "Ramki: %1 · Długość: %2 · Próg czułości: %3 mm");
     row("RecountDialog", "Sensor 1 drops counted again: %1", "Sensor 1 drops counted again: %1",
         "Czujnik 1, spadki policzone ponownie: %1");
+    row("StoppersWindow", "Interval table for analysis (*.csv)", "Interval table for analysis (*.csv)",
+        "Tabela odstępów do analizy (*.csv)");
     // What is wrong with a recording, wherever it is read for the user.
     row("RecordingCatalog", "%1 is damaged at byte %2 (%3 bytes): that part was skipped.",
         "%1 is damaged at byte %2 (%3 bytes): that part was skipped.",

@@ -621,6 +621,10 @@
 <context>
     <name>StoppersWindow</name>
     <message>
+        <source>Interval table for analysis (*.csv)</source>
+        <translation>Interval table for analysis (*.csv)</translation>
+    </message>
+    <message>
         <source>Sensitivity: %1 mm</source>
         <translation>Treshold: %1 mm</translation>
     </message>

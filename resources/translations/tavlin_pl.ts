@@ -633,6 +633,10 @@
 <context>
     <name>StoppersWindow</name>
     <message>
+        <source>Interval table for analysis (*.csv)</source>
+        <translation>Tabela odstępów do analizy (*.csv)</translation>
+    </message>
+    <message>
         <source>Drop Sensitivity</source>
         <translation>Próg czułości</translation>
     </message>
