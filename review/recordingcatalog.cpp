@@ -42,10 +42,11 @@ std::vector<RecordingSummary> RecordingCatalog::list() const
     // Oldest first by name; reversed, newest first.
     for (auto it = files.crbegin(); it != files.crend(); ++it)
         found.push_back(summarize(*it));
+    // Files without a start known go last, still newest name first.
     std::stable_sort(found.begin(), found.end(), [](const RecordingSummary &a, const RecordingSummary &b) {
-        if (a.startedAt.isValid() && b.startedAt.isValid())
-            return a.startedAt > b.startedAt;
-        return false;
+        if (a.startedAt.isValid() != b.startedAt.isValid())
+            return a.startedAt.isValid();
+        return a.startedAt.isValid() && a.startedAt > b.startedAt;
     });
     return found;
 }

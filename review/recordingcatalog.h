@@ -51,8 +51,8 @@ public:
 
     QString folder() const { return location; }
 
-    // Every session file of the folder, newest first (by start; files that cannot be read by
-    // their names, which sort by start too).
+    // Every session file of the folder, newest first by start; files whose start cannot be read
+    // after them, by name (names sort by start too).
     std::vector<RecordingSummary> list() const;
 
     // One file, described from its index (SessionReader::index()): a file that ended with one

@@ -170,6 +170,9 @@ void TestTranslations::catalogues_data()
         "Czujnik 1, spadki policzone ponownie: %1");
     row("StoppersWindow", "Interval table for analysis (*.csv)", "Interval table for analysis (*.csv)",
         "Tabela odstępów do analizy (*.csv)");
+    // The command-line tool's.
+    row("RecordingTool", "No such recording: %1", "No such recording: %1", "Nie ma takiego nagrania: %1");
+    row("RecordingTool", "Frames, sensor 2: %1", "Frames, sensor 2: %1", "Ramki, czujnik 2: %1");
     // What is wrong with a recording, wherever it is read for the user.
     row("RecordingCatalog", "%1 is damaged at byte %2 (%3 bytes): that part was skipped.",
         "%1 is damaged at byte %2 (%3 bytes): that part was skipped.",
@@ -268,7 +271,7 @@ void TestTranslations::catalogueSources()
                                 QStringLiteral("DebugWindow"),   QStringLiteral("DropRecount"),
                                 QStringLiteral("GraphWindow"),   QStringLiteral("MainWindow"),
                                 QStringLiteral("PortSettings"),  QStringLiteral("RecordingCatalog"),
-                                QStringLiteral("RecountDialog"),
+                                QStringLiteral("RecordingTool"),   QStringLiteral("RecountDialog"),
                                 QStringLiteral("SessionRecovery"), QStringLiteral("SessionWriter"),
                                 QStringLiteral("StoppersWindow")};
     for (const Catalogue *catalogue : {&en, &pl}) {
