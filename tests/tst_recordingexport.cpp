@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -225,6 +226,15 @@ void TestRecordingExport::equalsTheLiveExport()
         QVERIFY(liveBytes.startsWith("Distance,Time (mm:ss),Milliseconds,Raw Time (ms)\n"));
         QVERIFY(liveBytes.contains(",00:00,0,0\n"));
         QCOMPARE(readAll(recorded), liveBytes);
+
+        // And the command-line tool, to its standard output.
+        QProcess tool;
+        tool.start(QStringLiteral(TAVLIN_RECORDINGS_TOOL),
+                   {QStringLiteral("frames"), files[0], QStringLiteral("--sensor"), QString::number(port)});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(tool.readAllStandardError(), QByteArray());
+        QCOMPARE(tool.readAllStandardOutput(), liveBytes);
     }
 }
 
