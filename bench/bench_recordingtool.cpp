@@ -2,7 +2,8 @@
 // a user runs it, to a file and to standard output (thrown away), with its wall time, frames per
 // second and peak memory, and the same export in this process without the output for comparison.
 //
-//   bench_recordingtool [frames]     (10,000,000 frames on sensor 1 by default)
+//   bench_recordingtool [frames [copy]]   (10,000,000 frames on sensor 1 by default; with
+//                                          `copy`, the recording is kept there as well)
 //
 // The synthetic recording is laid out as the writer lays out 5,000 frames/s: a block per 0.5 s,
 // reads of 1 to 8 frames, an index and an end. Its blocks are compressed at zstd level 3 instead
@@ -85,6 +86,10 @@ int main(int argc, char **argv)
     timer.start();
     if (!makeRecording(recording, frames)) {
         std::printf("cannot make the recording\n");
+        return 1;
+    }
+    if (argc > 2 && !QFile::copy(recording, QString::fromLocal8Bit(argv[2]))) {
+        std::printf("cannot copy the recording to %s\n", argv[2]);
         return 1;
     }
     std::printf("recording: %lld frames, %.1f MiB, made in %.1f s\n", static_cast<long long>(frames),
