@@ -21,6 +21,8 @@
 namespace {
 
 const QString suffix = QStringLiteral(".tvsession");
+// What a recording's name file adds to the session file's name.
+const QString nameSuffix = QStringLiteral(".name");
 
 // What the first bytes of a file say about it.
 SessionHeader::Check headerCheck(const QString &path)
@@ -154,13 +156,17 @@ bool SessionFolder::isAnswered(const QString &path)
 
 QString SessionFolder::namePath(const QString &sessionPath)
 {
-    return sessionPath + QStringLiteral(".name");
+    return sessionPath + nameSuffix;
 }
 
-bool SessionFolder::removeSession(const QString &path)
+bool SessionFolder::removeSession(const QString &path, QString *error)
 {
-    if (!QFile::remove(path) && QFileInfo::exists(path))
+    QFile file(path);
+    if (!file.remove() && file.exists()) {
+        if (error)
+            *error = file.errorString();
         return false;
+    }
     QFile::remove(namePath(path));
     return true;
 }
@@ -244,9 +250,9 @@ QStringList SessionFolder::cleanUp(const QDateTime &now, std::chrono::hours maxA
     }
     // Names left by session files removed otherwise.
     const QDir dir(folder);
-    for (const QString &name : dir.entryList({u'*' + suffix + QStringLiteral(".name")}, QDir::Files)) {
+    for (const QString &name : dir.entryList({u'*' + suffix + nameSuffix}, QDir::Files)) {
         const QString nameFile = dir.filePath(name);
-        if (!QFileInfo::exists(nameFile.chopped(QStringLiteral(".name").size())))
+        if (!QFileInfo::exists(nameFile.chopped(nameSuffix.size())))
             QFile::remove(nameFile);
     }
     std::sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) { return a.written < b.written; });

@@ -82,8 +82,9 @@ public:
     // Where the name a user gave a recording is kept: a small file beside the session file
     // (its name + ".name"), never inside it. Not a session file itself, so never listed here.
     static QString namePath(const QString &sessionPath);
-    // Removes a session file and its name file. Returns whether the session file is gone.
-    static bool removeSession(const QString &path);
+    // Removes a session file and its name file. Returns whether the session file is gone; when
+    // not, the system's reason goes to `error`.
+    static bool removeSession(const QString &path, QString *error = nullptr);
 
 private:
 

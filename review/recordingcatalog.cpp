@@ -131,13 +131,11 @@ bool RecordingCatalog::remove(const QString &path, QString *error)
             *error = tr("%1 is being recorded now: it cannot be deleted.").arg(QDir::toNativeSeparators(path));
         return false;
     }
-    QFile file(path);
-    if (file.remove() || !file.exists()) {
-        QFile::remove(SessionFolder::namePath(path));
+    QString reason;
+    if (SessionFolder::removeSession(path, &reason))
         return true;
-    }
     if (error)
-        *error = tr("Cannot delete %1:\n%2.").arg(QDir::toNativeSeparators(path), file.errorString());
+        *error = tr("Cannot delete %1:\n%2.").arg(QDir::toNativeSeparators(path), reason);
     return false;
 }
 
