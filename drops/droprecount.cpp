@@ -115,6 +115,17 @@ DropRecount::Result DropRecount::run(const QString &path, const Progress &progre
     return result;
 }
 
+IntervalReport::Header DropRecount::Result::reportHeader(int sensor, const QDateTime &generated) const
+{
+    IntervalReport::Header header;
+    header.sensor = sensor;
+    header.generated = generated;
+    header.sensitivity = sensitivity;
+    header.totalDrops = dropCount(sensor);
+    header.sessionMs = spanMs;
+    return header;
+}
+
 QString DropRecount::Result::problem() const
 {
     // Named in full, so that the catalogue tools file the texts under the class.

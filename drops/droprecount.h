@@ -3,6 +3,7 @@
 #include "recording/sessionreader.h"
 #include "drops/dropdetector.h"
 #include "drops/dropevent.h"
+#include "drops/intervalreport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -63,6 +64,8 @@ public:
         const QList<qint64> &intervals(int sensor) const;
         // What went wrong, in the current language; empty when the file was read whole.
         QString problem() const;
+        // The head of the interval report of `sensor` (1 or 2) for this count, made at `generated`.
+        IntervalReport::Header reportHeader(int sensor, const QDateTime &generated) const;
     };
 
     explicit DropRecount(qint32 sensitivity = DropDetector::defaultSensitivity);

@@ -1,6 +1,7 @@
 #include "stoppers/intervalexport.h"
 
 #include "common/textfilewriter.h"
+#include "review/intervaltable.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -44,6 +45,12 @@ bool save(QWidget *parent, int sensor, const CsvSaveFlow::NameProvider &askName,
         const QString error = TextFileWriter::write(fileName, text);
         return CsvSaveFlow::Outcome{error.isEmpty(), error, true};
     };
+    // The same intervals for analysis tools: a plain table, the same in every locale.
+    flow.otherTypes.append({tr("Interval table for analysis (*.csv)"), [sensor, &report](const QString &fileName) {
+                                const QString error =
+                                    TextFileWriter::write(fileName, IntervalTable::format(report().events, sensor));
+                                return CsvSaveFlow::Outcome{error.isEmpty(), error, true};
+                            }});
     return flow.run();
 }
 

@@ -10,10 +10,11 @@
 
 class QWidget;
 
-// "Save Intervals" of one sensor: asks for a file name and writes IntervalReport's text, with
-// the CSV save flow's questions and messages. The stoppers window saves its live drops with it,
-// the re-count dialog the drops of a recording counted again; its texts are the stoppers
-// window's in both.
+// "Save Intervals" of one sensor: asks for a file name and writes IntervalReport's text (the
+// file type chosen at first) or, when the user picks that type in the save dialog, the plain
+// IntervalTable, with the CSV save flow's questions and messages. The stoppers window saves its
+// live drops with it, the re-count dialog the drops of a recording counted again; its texts are
+// the stoppers window's in both.
 namespace IntervalExport {
 
 // What goes into the file. `header.sensor` and `header.generated` are filled in by save().

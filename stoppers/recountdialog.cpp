@@ -214,9 +214,8 @@ void RecountDialog::saveIntervals(int sensor)
     // A copy: what was shown when the button was pressed is what is saved.
     IntervalExport::save(this, sensor, saveFileNameProvider, [result = *lastResult, sensor] {
         IntervalExport::Report report;
-        report.header.sensitivity = result.sensitivity;
-        report.header.totalDrops = result.dropCount(sensor);
-        report.header.sessionMs = result.spanMs;
+        // save() sets when it was made.
+        report.header = result.reportHeader(sensor, QDateTime());
         report.events = result.events;
         return report;
     });

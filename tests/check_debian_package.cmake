@@ -31,7 +31,8 @@ endif()
 set(package "${packages}")
 message(STATUS "Package: ${package}")
 
-# Files: exactly the program, its manual page, the desktop integration and the documentation
+# Files: exactly the program and the recordings tool, their manual pages, the desktop
+# integration and the documentation
 # Debian asks for (copyright, changelog) with the font licence; anything else
 # (a library, a header, a test) would be a stray install rule.
 execute_process(COMMAND "${DPKG_DEB}" --contents "${package}"
@@ -51,6 +52,8 @@ list(SORT files)
 
 set(expected_files
     /usr/bin/tavlin
+    /usr/bin/tavlin-recordings
+    /usr/share/man/man1/tavlin-recordings.1.gz
     /usr/share/applications/${APP_ID}.desktop
     /usr/share/doc/tavlin/LICENSE-DejaVu.txt
     /usr/share/doc/tavlin/changelog.gz
@@ -67,9 +70,11 @@ if(NOT files STREQUAL expected_files)
     list(JOIN expected_files "\n    " want)
     fail("files differ:\n  got\n    ${got}\n  expected\n    ${want}")
 endif()
-if(NOT listing MATCHES "-rwxr-xr-x [^\n]* \\./usr/bin/tavlin\n")
-    fail("/usr/bin/tavlin is not executable")
-endif()
+foreach(program tavlin tavlin-recordings)
+    if(NOT listing MATCHES "-rwxr-xr-x [^\n]* \\./usr/bin/${program}\n")
+        fail("/usr/bin/${program} is not executable")
+    endif()
+endforeach()
 
 # Control fields.
 foreach(field Package Version Architecture Depends)

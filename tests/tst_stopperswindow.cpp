@@ -26,6 +26,7 @@
 #include <QHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -222,6 +223,8 @@ private Q_SLOTS:
     void saveIntervals_data();
     void saveIntervals();
     void saveUnderDecimalCommaLocaleKeepsFourColumns();
+    void plainTableIsASecondFileType_data();
+    void plainTableIsASecondFileType();
     void failedWriteKeepsExistingFile();
     void mainWindowFeedsDrops();
     void recountChosenFile_data();
@@ -853,6 +856,74 @@ void TestStoppersWindow::saveUnderDecimalCommaLocaleKeepsFourColumns()
     QCOMPARE(withoutTimeStamp(QString::fromUtf8(readAll(tmp.filePath(QStringLiteral("pl.csv"))))),
              expectedExport(1, {QStringLiteral("\"0,523\""), QStringLiteral("\"0,500\""),
                                 QStringLiteral("511,5"), QStringLiteral("1,955")}));
+}
+
+void TestStoppersWindow::plainTableIsASecondFileType_data()
+{
+    QTest::addColumn<int>("sensor");
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<QString>("expected"); // without its time stamp when the report
+    // A Polish locale: the report writes decimal commas, the table none.
+    QTest::newRow("sensor 1, the report, chosen at first")
+        << 1 << false
+        << expectedExport(1, {QStringLiteral("\"0,523\""), QStringLiteral("\"0,500\""), QStringLiteral("511,5"),
+                              QStringLiteral("1,955")});
+    QTest::newRow("sensor 1, the table") << 1 << true
+                                         << QStringLiteral("sensor,time,interval_ms\n"
+                                                           "1,2024-03-05T14:02:03.643,523\n"
+                                                           "1,2024-03-05T14:02:04.143,500\n");
+    QTest::newRow("sensor 2, the table") << 2 << true
+                                         << QStringLiteral("sensor,time,interval_ms\n"
+                                                           "2,2024-03-05T14:02:03.920,700\n");
+}
+
+void TestStoppersWindow::plainTableIsASecondFileType()
+{
+    QFETCH(int, sensor);
+    QFETCH(bool, table);
+    QFETCH(QString, expected);
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("intervals.csv"));
+    StoppersFixture f;
+    StoppersWindow &w = f.window;
+    feedExampleDrops(w, f.clock);
+
+    // The real save dialog, answered as a user answers it: the file type picked, a name typed.
+    const QString tableFilter = QStringLiteral("Interval table for analysis (*.csv)");
+    QStringList offered;
+    QString chosenAtFirst;
+    QStringList boxes;
+    ModalAnswer answerer([&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            offered = dialog->nameFilters();
+            chosenAtFirst = dialog->selectedNameFilter();
+            auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QTimer::singleShot(0, dialog, [&, dialog, nameEdit] {
+                if (table)
+                    dialog->selectNameFilter(tableFilter);
+                if (nameEdit)
+                    nameEdit->setText(path);
+                static_cast<QDialog *>(dialog)->accept();
+            });
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxes << box->windowTitle();
+            QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Ok)->click(); });
+        } else {
+            modal->close();
+        }
+    });
+    (sensor == 1 ? w.saveIntervals1Button : w.saveIntervals2Button)->click();
+
+    QCOMPARE(answerer.answered, 2);
+    QCOMPARE(offered, (QStringList{QStringLiteral("CSV Files (*.csv)"), tableFilter}));
+    QCOMPARE(chosenAtFirst, QStringLiteral("CSV Files (*.csv)"));
+    QCOMPARE(boxes, QStringList{QStringLiteral("Success")});
+    if (table)
+        QCOMPARE(readAll(path), onDisk(expected));
+    else
+        QCOMPARE(withoutTimeStamp(QString::fromUtf8(readAll(path))), expected);
 }
 
 void TestStoppersWindow::failedWriteKeepsExistingFile()

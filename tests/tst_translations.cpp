@@ -168,6 +168,17 @@ void TestTranslations::catalogues_data()
         "Frames: %1 · Length: %2 · Sensitivity: %3 mm", "Ramki: %1 · Długość: %2 · Próg czułości: %3 mm");
     row("RecountDialog", "Sensor 1 drops counted again: %1", "Sensor 1 drops counted again: %1",
         "Czujnik 1, spadki policzone ponownie: %1");
+    row("StoppersWindow", "Interval table for analysis (*.csv)", "Interval table for analysis (*.csv)",
+        "Tabela odstępów do analizy (*.csv)");
+    // The command-line tool's.
+    row("RecordingTool", "No such recording: %1", "No such recording: %1", "Nie ma takiego nagrania: %1");
+    row("RecordingTool", "Frames, sensor 2: %1", "Frames, sensor 2: %1", "Ramki, czujnik 2: %1");
+    // What is wrong with a recording, wherever it is read for the user.
+    row("RecordingCatalog", "%1 is damaged at byte %2 (%3 bytes): that part was skipped.",
+        "%1 is damaged at byte %2 (%3 bytes): that part was skipped.",
+        "Plik %1 jest uszkodzony od bajtu %2 (bajty: %3): tę część pominięto.");
+    row("RecordingCatalog", "%1 is being recorded now: it cannot be deleted.",
+        "%1 is being recorded now: it cannot be deleted.", "Plik %1 jest właśnie nagrywany: nie można go usunąć.");
     // The same texts as the live window's, in the dialog's own context.
     row("RecountDialog", "Drops: %1", "Drops: %1", "Spadki: %1");
     row("RecountDialog", "Save Intervals", "Save Intervals", "Zapisz wynik");
@@ -259,7 +270,8 @@ void TestTranslations::catalogueSources()
     const QSet<QString> classes{QStringLiteral("AboutUsDialog"), QStringLiteral("AppMenu"),
                                 QStringLiteral("DebugWindow"),   QStringLiteral("DropRecount"),
                                 QStringLiteral("GraphWindow"),   QStringLiteral("MainWindow"),
-                                QStringLiteral("PortSettings"),  QStringLiteral("RecountDialog"),
+                                QStringLiteral("PortSettings"),  QStringLiteral("RecordingCatalog"),
+                                QStringLiteral("RecordingTool"),   QStringLiteral("RecountDialog"),
                                 QStringLiteral("SessionRecovery"), QStringLiteral("SessionWriter"),
                                 QStringLiteral("StoppersWindow")};
     for (const Catalogue *catalogue : {&en, &pl}) {

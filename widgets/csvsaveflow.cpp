@@ -4,13 +4,24 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStringList>
 
 bool CsvSaveFlow::run() const
 {
+    QStringList filters{filter};
+    for (const FileType &type : otherTypes)
+        filters << type.filter;
+    QString chosenFilter = filter;
     QString fileName = askName ? askName(parent, caption, defaultName, filter)
-                               : QFileDialog::getSaveFileName(parent, caption, defaultName, filter);
+                               : QFileDialog::getSaveFileName(parent, caption, defaultName,
+                                                              filters.join(QStringLiteral(";;")), &chosenFilter);
     if (fileName.isEmpty())
         return false;
+    Write writeChosen = write;
+    for (const FileType &type : otherTypes) {
+        if (type.filter == chosenFilter)
+            writeChosen = type.write;
+    }
     bool suffixAdded = false;
     if (!fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
         fileName += QLatin1String(".csv");
@@ -27,7 +38,7 @@ bool CsvSaveFlow::run() const
             return false;
     }
 
-    const Outcome outcome = write(fileName);
+    const Outcome outcome = writeChosen(fileName);
     if (!outcome.written) {
         QMessageBox::warning(parent, errorTitle, errorText.arg(nativeName, outcome.error));
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -37,9 +38,19 @@ struct CsvSaveFlow
     QString errorText;
     QString successTitle;
     QString successText;
-    // The save-file dialog when empty.
+    // The save-file dialog when empty. A provider answers with a name only, so `write` is used.
     NameProvider askName;
-    std::function<Outcome(const QString &fileName)> write;
+    using Write = std::function<Outcome(const QString &fileName)>;
+    Write write;
+
+    // Further file types the save dialog offers after `filter`, which stays the one chosen at
+    // first; each is written its own way when the user picks it.
+    struct FileType
+    {
+        QString filter;
+        Write write;
+    };
+    QList<FileType> otherTypes;
 
     // Returns whether a file was written.
     bool run() const;

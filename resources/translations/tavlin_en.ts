@@ -451,6 +451,294 @@
     </message>
 </context>
 <context>
+    <name>RecordingCatalog</name>
+    <message>
+        <source>%1 is gone: it cannot be named.</source>
+        <translation>%1 is gone: it cannot be named.</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Cannot write file %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>%1 is being recorded now: it cannot be deleted.</source>
+        <translation>%1 is being recorded now: it cannot be deleted.</translation>
+    </message>
+    <message>
+        <source>Cannot delete %1:
+%2.</source>
+        <translation>Cannot delete %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>Cannot open %1:
+%2.</source>
+        <translation>Cannot open %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>%1 is empty: it holds no recording.</source>
+        <translation>%1 is empty: it holds no recording.</translation>
+    </message>
+    <message>
+        <source>%1 ends within its header: the recording was cut off before it began.</source>
+        <translation>%1 ends within its header: the recording was cut off before it began.</translation>
+    </message>
+    <message>
+        <source>%1 is not a session file.</source>
+        <translation>%1 is not a session file.</translation>
+    </message>
+    <message>
+        <source>%1 is a session file of version %2, which this version of the program cannot read.</source>
+        <translation>%1 is a session file of version %2, which this version of the program cannot read.</translation>
+    </message>
+    <message>
+        <source>The header of %1 is damaged: the file cannot be read.</source>
+        <translation>The header of %1 is damaged: the file cannot be read.</translation>
+    </message>
+    <message>
+        <source>%1 is damaged at byte %2 (%3 bytes): that part was skipped.</source>
+        <translation>%1 is damaged at byte %2 (%3 bytes): that part was skipped.</translation>
+    </message>
+    <message>
+        <source>%1 ends in an unfinished block at byte %2 (%3 bytes), as a recording cut off does: it was left out.</source>
+        <translation>%1 ends in an unfinished block at byte %2 (%3 bytes), as a recording cut off does: it was left out.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingTool</name>
+    <message>
+        <source>Try "%1 --help".</source>
+        <translation>Try "%1 --help".</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [--folder DIR] [--language en|pl] COMMAND [OPTIONS]
+
+Lists the recorded measurements of Tavlin and exports them.
+
+Commands:
+  list                     the recordings, newest first, one per line, fields
+                           separated by tabs
+  show RECORDING           a recording's summary, every block checked for damage
+  frames RECORDING         the frames of a sensor, as "Save data" writes them
+      --sensor 1|2           the sensor (1)
+      --from MS, --to MS     only frames that arrived from MS (included) to MS
+                             (excluded) milliseconds after the start
+  intervals RECORDING      the drops counted again, and the intervals between them
+      --sensitivity MM       the least drop in millimetres, 1 to 100 (50)
+      --format report|table  "Save Intervals" report of one sensor (report), or
+                             the plain table for analysis
+      --sensor 1|2           the sensor (report: 1; table: both)
+  --output FILE            writes to FILE (replaced only when whole) instead of
+                           standard output
+
+RECORDING is a session file, its name in the folder or its number in "list"
+(1 is the newest). The folder: %2
+
+Exit status: 0 done; 1 the output could not be written; 2 wrong command line;
+3 no such recording, or it cannot be opened; 4 the file is damaged (what could
+be read was written); 5 not a session file, or of a version this program
+cannot read.
+</source>
+        <translation>Usage: %1 [--folder DIR] [--language en|pl] COMMAND [OPTIONS]
+
+Lists the recorded measurements of Tavlin and exports them.
+
+Commands:
+  list                     the recordings, newest first, one per line, fields
+                           separated by tabs
+  show RECORDING           a recording's summary, every block checked for damage
+  frames RECORDING         the frames of a sensor, as "Save data" writes them
+      --sensor 1|2           the sensor (1)
+      --from MS, --to MS     only frames that arrived from MS (included) to MS
+                             (excluded) milliseconds after the start
+  intervals RECORDING      the drops counted again, and the intervals between them
+      --sensitivity MM       the least drop in millimetres, 1 to 100 (50)
+      --format report|table  "Save Intervals" report of one sensor (report), or
+                             the plain table for analysis
+      --sensor 1|2           the sensor (report: 1; table: both)
+  --output FILE            writes to FILE (replaced only when whole) instead of
+                           standard output
+
+RECORDING is a session file, its name in the folder or its number in "list"
+(1 is the newest). The folder: %2
+
+Exit status: 0 done; 1 the output could not be written; 2 wrong command line;
+3 no such recording, or it cannot be opened; 4 the file is damaged (what could
+be read was written); 5 not a session file, or of a version this program
+cannot read.
+</translation>
+    </message>
+    <message>
+        <source>Unknown option: %1</source>
+        <translation>Unknown option: %1</translation>
+    </message>
+    <message>
+        <source>The option --%1 needs a value.</source>
+        <translation>The option --%1 needs a value.</translation>
+    </message>
+    <message>
+        <source>The option --%1 takes no value.</source>
+        <translation>The option --%1 takes no value.</translation>
+    </message>
+    <message>
+        <source>Unknown language: %1 (en or pl)</source>
+        <translation>Unknown language: %1 (en or pl)</translation>
+    </message>
+    <message>
+        <source>The sensor is 1 or 2, not %1.</source>
+        <translation>The sensor is 1 or 2, not %1.</translation>
+    </message>
+    <message>
+        <source>--%1 takes milliseconds from the start, a whole number, not %2.</source>
+        <translation>--%1 takes milliseconds from the start, a whole number, not %2.</translation>
+    </message>
+    <message>
+        <source>The sensitivity is a whole number of millimetres from 1 to 100, not %1.</source>
+        <translation>The sensitivity is a whole number of millimetres from 1 to 100, not %1.</translation>
+    </message>
+    <message>
+        <source>The format is report or table, not %1.</source>
+        <translation>The format is report or table, not %1.</translation>
+    </message>
+    <message>
+        <source>No command given.</source>
+        <translation>No command given.</translation>
+    </message>
+    <message>
+        <source>Unknown command: %1</source>
+        <translation>Unknown command: %1</translation>
+    </message>
+    <message>
+        <source>The option --%1 does not go with %2.</source>
+        <translation>The option --%1 does not go with %2.</translation>
+    </message>
+    <message>
+        <source>%1 needs a recording.</source>
+        <translation>%1 needs a recording.</translation>
+    </message>
+    <message>
+        <source>Too many arguments: %1</source>
+        <translation>Too many arguments: %1</translation>
+    </message>
+    <message>
+        <source>--from must come before --to.</source>
+        <translation>--from must come before --to.</translation>
+    </message>
+    <message>
+        <source>Cannot write to the standard output.</source>
+        <translation>Cannot write to the standard output.</translation>
+    </message>
+    <message>
+        <source>There is no recording number %1 in %2.</source>
+        <translation>There is no recording number %1 in %2.</translation>
+    </message>
+    <message>
+        <source>No such recording: %1</source>
+        <translation>No such recording: %1</translation>
+    </message>
+    <message>
+        <source>#	Started	Duration	Frames 1	Frames 2	State	Size (bytes)	Name	File</source>
+        <translation>#	Started	Duration	Frames 1	Frames 2	State	Size (bytes)	Name	File</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>unreadable</translation>
+    </message>
+    <message>
+        <source>recording</source>
+        <translation>recording</translation>
+    </message>
+    <message>
+        <source>recovered</source>
+        <translation>recovered</translation>
+    </message>
+    <message>
+        <source>ended cleanly</source>
+        <translation>ended cleanly</translation>
+    </message>
+    <message>
+        <source>unfinished</source>
+        <translation>unfinished</translation>
+    </message>
+    <message>
+        <source>%1, damaged</source>
+        <translation>%1, damaged</translation>
+    </message>
+    <message>
+        <source>not yet: being recorded</source>
+        <translation>not yet: being recorded</translation>
+    </message>
+    <message>
+        <source>by recovery after the program stopped unexpectedly</source>
+        <translation>by recovery after the program stopped unexpectedly</translation>
+    </message>
+    <message>
+        <source>cleanly</source>
+        <translation>cleanly</translation>
+    </message>
+    <message>
+        <source>no: the recording was cut off</source>
+        <translation>no: the recording was cut off</translation>
+    </message>
+    <message>
+        <source>File: %1</source>
+        <translation>File: %1</translation>
+    </message>
+    <message>
+        <source>Name: %1</source>
+        <translation>Name: %1</translation>
+    </message>
+    <message>
+        <source>Started: %1</source>
+        <translation>Started: %1</translation>
+    </message>
+    <message>
+        <source>Duration: %1</source>
+        <translation>Duration: %1</translation>
+    </message>
+    <message>
+        <source>Frames, sensor 1: %1</source>
+        <translation>Frames, sensor 1: %1</translation>
+    </message>
+    <message>
+        <source>Frames, sensor 2: %1</source>
+        <translation>Frames, sensor 2: %1</translation>
+    </message>
+    <message>
+        <source>Ended: %1</source>
+        <translation>Ended: %1</translation>
+    </message>
+    <message>
+        <source>Size: %1 bytes</source>
+        <translation>Size: %1 bytes</translation>
+    </message>
+    <message>
+        <source>Damage: none</source>
+        <translation>Damage: none</translation>
+    </message>
+    <message>
+        <source>damaged blocks</source>
+        <translation>damaged blocks</translation>
+    </message>
+    <message>
+        <source>unfinished block at the end</source>
+        <translation>unfinished block at the end</translation>
+    </message>
+    <message>
+        <source>Damage: bytes %1 to %2 (%3 bytes), %4</source>
+        <translation>Damage: bytes %1 to %2 (%3 bytes), %4</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Cannot write file %1:
+%2.</translation>
+    </message>
+</context>
+<context>
     <name>RecountDialog</name>
     <message>
         <source>Count Drops Again</source>
@@ -563,6 +851,10 @@
 </context>
 <context>
     <name>StoppersWindow</name>
+    <message>
+        <source>Interval table for analysis (*.csv)</source>
+        <translation>Interval table for analysis (*.csv)</translation>
+    </message>
     <message>
         <source>Sensitivity: %1 mm</source>
         <translation>Treshold: %1 mm</translation>

@@ -463,6 +463,295 @@
     </message>
 </context>
 <context>
+    <name>RecordingCatalog</name>
+    <message>
+        <source>%1 is gone: it cannot be named.</source>
+        <translation>Plik %1 już nie istnieje: nie można nadać mu nazwy.</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Nie można zapisać pliku %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>%1 is being recorded now: it cannot be deleted.</source>
+        <translation>Plik %1 jest właśnie nagrywany: nie można go usunąć.</translation>
+    </message>
+    <message>
+        <source>Cannot delete %1:
+%2.</source>
+        <translation>Nie można usunąć pliku %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>Cannot open %1:
+%2.</source>
+        <translation>Nie można otworzyć pliku %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>%1 is empty: it holds no recording.</source>
+        <translation>Plik %1 jest pusty: nie zawiera nagrania.</translation>
+    </message>
+    <message>
+        <source>%1 ends within its header: the recording was cut off before it began.</source>
+        <translation>Plik %1 kończy się w nagłówku: nagranie zostało przerwane, zanim się zaczęło.</translation>
+    </message>
+    <message>
+        <source>%1 is not a session file.</source>
+        <translation>Plik %1 nie jest plikiem sesji.</translation>
+    </message>
+    <message>
+        <source>%1 is a session file of version %2, which this version of the program cannot read.</source>
+        <translation>Plik %1 jest plikiem sesji w wersji %2, której ta wersja programu nie potrafi odczytać.</translation>
+    </message>
+    <message>
+        <source>The header of %1 is damaged: the file cannot be read.</source>
+        <translation>Nagłówek pliku %1 jest uszkodzony: nie można odczytać pliku.</translation>
+    </message>
+    <message>
+        <source>%1 is damaged at byte %2 (%3 bytes): that part was skipped.</source>
+        <translation>Plik %1 jest uszkodzony od bajtu %2 (bajty: %3): tę część pominięto.</translation>
+    </message>
+    <message>
+        <source>%1 ends in an unfinished block at byte %2 (%3 bytes), as a recording cut off does: it was left out.</source>
+        <translation>Plik %1 kończy się niedokończonym blokiem od bajtu %2 (bajty: %3), jak przerwane nagranie: pominięto go.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingTool</name>
+    <message>
+        <source>Try "%1 --help".</source>
+        <translation>Spróbuj „%1 --help”.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [--folder DIR] [--language en|pl] COMMAND [OPTIONS]
+
+Lists the recorded measurements of Tavlin and exports them.
+
+Commands:
+  list                     the recordings, newest first, one per line, fields
+                           separated by tabs
+  show RECORDING           a recording's summary, every block checked for damage
+  frames RECORDING         the frames of a sensor, as "Save data" writes them
+      --sensor 1|2           the sensor (1)
+      --from MS, --to MS     only frames that arrived from MS (included) to MS
+                             (excluded) milliseconds after the start
+  intervals RECORDING      the drops counted again, and the intervals between them
+      --sensitivity MM       the least drop in millimetres, 1 to 100 (50)
+      --format report|table  "Save Intervals" report of one sensor (report), or
+                             the plain table for analysis
+      --sensor 1|2           the sensor (report: 1; table: both)
+  --output FILE            writes to FILE (replaced only when whole) instead of
+                           standard output
+
+RECORDING is a session file, its name in the folder or its number in "list"
+(1 is the newest). The folder: %2
+
+Exit status: 0 done; 1 the output could not be written; 2 wrong command line;
+3 no such recording, or it cannot be opened; 4 the file is damaged (what could
+be read was written); 5 not a session file, or of a version this program
+cannot read.
+</source>
+        <translation>Użycie: %1 [--folder KATALOG] [--language en|pl] POLECENIE [OPCJE]
+
+Wyświetla listę nagranych pomiarów programu Tavlin i eksportuje je.
+
+Polecenia:
+  list                     nagrania, od najnowszego, po jednym w wierszu, pola
+                           rozdzielone tabulatorami
+  show NAGRANIE            podsumowanie nagrania, każdy blok sprawdzony pod kątem
+                           uszkodzeń
+  frames NAGRANIE          ramki czujnika, tak jak zapisuje je „Zapisz dane”
+      --sensor 1|2           czujnik (1)
+      --from MS, --to MS     tylko ramki, które nadeszły od MS (włącznie) do MS
+                             (wyłącznie) milisekund po początku
+  intervals NAGRANIE       spadki policzone ponownie i odstępy między nimi
+      --sensitivity MM       najmniejszy spadek w milimetrach, od 1 do 100 (50)
+      --format report|table  raport „Zapisz wynik” jednego czujnika (report) lub
+                             prosta tabela do analizy
+      --sensor 1|2           czujnik (report: 1; table: oba)
+  --output PLIK            zapisuje do PLIKU (zastępowanego dopiero w całości)
+                           zamiast na standardowe wyjście
+
+NAGRANIE to plik sesji, jego nazwa w folderze lub jego numer w „list”
+(1 to najnowsze). Folder: %2
+
+Kod wyjścia: 0 gotowe; 1 nie można zapisać wyniku; 2 błędny wiersz poleceń;
+3 nie ma takiego nagrania lub nie można go otworzyć; 4 plik jest uszkodzony
+(zapisano to, co dało się odczytać); 5 to nie jest plik sesji lub jest w wersji,
+której ten program nie potrafi odczytać.
+</translation>
+    </message>
+    <message>
+        <source>Unknown option: %1</source>
+        <translation>Nieznana opcja: %1</translation>
+    </message>
+    <message>
+        <source>The option --%1 needs a value.</source>
+        <translation>Opcja --%1 wymaga wartości.</translation>
+    </message>
+    <message>
+        <source>The option --%1 takes no value.</source>
+        <translation>Opcja --%1 nie przyjmuje wartości.</translation>
+    </message>
+    <message>
+        <source>Unknown language: %1 (en or pl)</source>
+        <translation>Nieznany język: %1 (en lub pl)</translation>
+    </message>
+    <message>
+        <source>The sensor is 1 or 2, not %1.</source>
+        <translation>Czujnik to 1 lub 2, nie %1.</translation>
+    </message>
+    <message>
+        <source>--%1 takes milliseconds from the start, a whole number, not %2.</source>
+        <translation>--%1 przyjmuje milisekundy od początku jako liczbę całkowitą, nie %2.</translation>
+    </message>
+    <message>
+        <source>The sensitivity is a whole number of millimetres from 1 to 100, not %1.</source>
+        <translation>Próg czułości to liczba całkowita milimetrów od 1 do 100, nie %1.</translation>
+    </message>
+    <message>
+        <source>The format is report or table, not %1.</source>
+        <translation>Format to report lub table, nie %1.</translation>
+    </message>
+    <message>
+        <source>No command given.</source>
+        <translation>Nie podano polecenia.</translation>
+    </message>
+    <message>
+        <source>Unknown command: %1</source>
+        <translation>Nieznane polecenie: %1</translation>
+    </message>
+    <message>
+        <source>The option --%1 does not go with %2.</source>
+        <translation>Opcji --%1 nie można użyć z poleceniem %2.</translation>
+    </message>
+    <message>
+        <source>%1 needs a recording.</source>
+        <translation>Polecenie %1 wymaga nagrania.</translation>
+    </message>
+    <message>
+        <source>Too many arguments: %1</source>
+        <translation>Za dużo argumentów: %1</translation>
+    </message>
+    <message>
+        <source>--from must come before --to.</source>
+        <translation>--from musi być wcześniej niż --to.</translation>
+    </message>
+    <message>
+        <source>Cannot write to the standard output.</source>
+        <translation>Nie można pisać na standardowe wyjście.</translation>
+    </message>
+    <message>
+        <source>There is no recording number %1 in %2.</source>
+        <translation>W folderze %2 nie ma nagrania numer %1.</translation>
+    </message>
+    <message>
+        <source>No such recording: %1</source>
+        <translation>Nie ma takiego nagrania: %1</translation>
+    </message>
+    <message>
+        <source>#	Started	Duration	Frames 1	Frames 2	State	Size (bytes)	Name	File</source>
+        <translation>#	Początek	Czas trwania	Ramki 1	Ramki 2	Stan	Rozmiar (bajty)	Nazwa	Plik</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>nieczytelne</translation>
+    </message>
+    <message>
+        <source>recording</source>
+        <translation>nagrywane</translation>
+    </message>
+    <message>
+        <source>recovered</source>
+        <translation>odzyskane</translation>
+    </message>
+    <message>
+        <source>ended cleanly</source>
+        <translation>zakończone poprawnie</translation>
+    </message>
+    <message>
+        <source>unfinished</source>
+        <translation>niezakończone</translation>
+    </message>
+    <message>
+        <source>%1, damaged</source>
+        <translation>%1, uszkodzone</translation>
+    </message>
+    <message>
+        <source>not yet: being recorded</source>
+        <translation>jeszcze nie: trwa nagrywanie</translation>
+    </message>
+    <message>
+        <source>by recovery after the program stopped unexpectedly</source>
+        <translation>przez odzyskanie po nieoczekiwanym zatrzymaniu programu</translation>
+    </message>
+    <message>
+        <source>cleanly</source>
+        <translation>poprawnie</translation>
+    </message>
+    <message>
+        <source>no: the recording was cut off</source>
+        <translation>nie: nagranie zostało przerwane</translation>
+    </message>
+    <message>
+        <source>File: %1</source>
+        <translation>Plik: %1</translation>
+    </message>
+    <message>
+        <source>Name: %1</source>
+        <translation>Nazwa: %1</translation>
+    </message>
+    <message>
+        <source>Started: %1</source>
+        <translation>Początek: %1</translation>
+    </message>
+    <message>
+        <source>Duration: %1</source>
+        <translation>Czas trwania: %1</translation>
+    </message>
+    <message>
+        <source>Frames, sensor 1: %1</source>
+        <translation>Ramki, czujnik 1: %1</translation>
+    </message>
+    <message>
+        <source>Frames, sensor 2: %1</source>
+        <translation>Ramki, czujnik 2: %1</translation>
+    </message>
+    <message>
+        <source>Ended: %1</source>
+        <translation>Zakończone: %1</translation>
+    </message>
+    <message>
+        <source>Size: %1 bytes</source>
+        <translation>Rozmiar: %1 B</translation>
+    </message>
+    <message>
+        <source>Damage: none</source>
+        <translation>Uszkodzenia: brak</translation>
+    </message>
+    <message>
+        <source>damaged blocks</source>
+        <translation>uszkodzone bloki</translation>
+    </message>
+    <message>
+        <source>unfinished block at the end</source>
+        <translation>niedokończony blok na końcu</translation>
+    </message>
+    <message>
+        <source>Damage: bytes %1 to %2 (%3 bytes), %4</source>
+        <translation>Uszkodzenie: bajty od %1 do %2 (bajty: %3), %4</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Nie można zapisać pliku %1:
+%2.</translation>
+    </message>
+</context>
+<context>
     <name>RecountDialog</name>
     <message>
         <source>Count Drops Again</source>
@@ -575,6 +864,10 @@
 </context>
 <context>
     <name>StoppersWindow</name>
+    <message>
+        <source>Interval table for analysis (*.csv)</source>
+        <translation>Tabela odstępów do analizy (*.csv)</translation>
+    </message>
     <message>
         <source>Drop Sensitivity</source>
         <translation>Próg czułości</translation>
