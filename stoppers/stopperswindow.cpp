@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSlider>
 #include <QTextEdit>
 #include <QTimer>
@@ -345,6 +346,10 @@ void StoppersWindow::applyComMode(bool useOneCom)
 void StoppersWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // A restore from minimised comes as a spontaneous show event of a window that never
+    // stopped being open: the measurement it shows goes on untouched.
+    if (event->spontaneous())
+        return;
     applyComMode(AppSettings::useOneCom());
     startStoper1();
     startStoper2();
