@@ -392,6 +392,7 @@ void MainWindow::showAboutUsDialog()
 
 void MainWindow::openPortSettings()
 {
+    WindowFit::fitIntoScreen(portSettings);
     portSettings->exec();
 }
 

@@ -17,9 +17,12 @@
 #include <QShowEvent>
 #include <QSlider>
 #include <QTextEdit>
+#include <QTextDocument>
 #include <QTimer>
+#include <QtMath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -124,7 +127,13 @@ QGroupBox *StoppersWindow::createSensorPanel(const QString &title, const QString
 
     intervalLog = new QTextEdit(group);
     intervalLog->setReadOnly(true);
-    intervalLog->setMaximumHeight(100);
+    // Five lines at the least, whatever the font and the room on the screen: a log squeezed
+    // to a strip shows nothing.
+    const int fiveLines = 5 * intervalLog->fontMetrics().lineSpacing()
+                          + 2 * qCeil(intervalLog->document()->documentMargin())
+                          + 2 * intervalLog->frameWidth();
+    intervalLog->setMinimumHeight(fiveLines);
+    intervalLog->setMaximumHeight(std::max(100, fiveLines));
     intervalLog->setPlaceholderText(tr("Time differences between drops"));
     layout->addWidget(intervalLog);
 
