@@ -1,5 +1,8 @@
 #include "graph/graphwindow.h"
 
+#include "common/pacedcall.h"
+#include "widgets/accessiblepacing.h"
+
 #include "common/appsettings.h"
 #include "curves/testsignalclock.h"
 #include "curves/viewportchoice.h"
@@ -205,6 +208,9 @@ GraphWindow::GraphWindow(MainWindow *mainWindowArg, QWidget *parent)
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chartView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     chartView->setFrameStyle(QFrame::NoFrame);
+    chartView->setAccessibleName(tr("Distance chart"));
+    chartDescription = new PacedCall(AccessiblePacing::interval, [this] { describeChart(); }, this);
+    describeChart();
     chartView->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
                               | QPainter::SmoothPixmapTransform
                               | QPainter::LosslessImageRendering);
@@ -553,6 +559,25 @@ void GraphWindow::updateGraph()
     if (change.yRange)
         axisY->setRange(change.yRange->min, change.yRange->max);
     pushToSeries(change);
+    chartDescription->request();
+}
+
+void GraphWindow::describeChart()
+{
+    // Off the screen it tells nothing; it catches up at its next turn.
+    if (!isVisible() && chartView->accessibleDescription().size() > 0)
+        return;
+    // The latest point of each curve on show, as plotted.
+    QStringList readings;
+    if (showSeries1 && !plot.raw1().isEmpty())
+        readings << tr("sensor 1 %1 mm").arg(qRound(plot.raw1().constLast().y()));
+    if (showSeries2 && !plot.raw2().isEmpty())
+        readings << tr("sensor 2 %1 mm").arg(qRound(plot.raw2().constLast().y()));
+    const QString description = readings.isEmpty()
+                                    ? tr("No readings plotted yet")
+                                    : tr("Latest readings: %1").arg(readings.join(QStringLiteral(", ")));
+    if (chartView->accessibleDescription() != description)
+        chartView->setAccessibleDescription(description);
 }
 
 void GraphWindow::pushToSeries(const GraphChange &change)

@@ -12,6 +12,7 @@
 
 class MainWindow;
 class QChart;
+class PacedCall;
 class QChartView;
 class QCheckBox;
 class QFrame;
@@ -79,6 +80,7 @@ private:
     ChartCurve &shownCurve(int sensor) const;
     void startTestSignal();
     void onTestSignalTick();
+    void describeChart();
 
     struct SliderRow;
     static const SliderRow sliderRows[];
@@ -92,6 +94,8 @@ private:
     void applyThickness2(int value);
 
     FormSkeleton *ui = nullptr;
+    // Tells assistive technology the latest readings at a human pace.
+    PacedCall *chartDescription = nullptr;
     QPointer<QTimer> testSignalTimer;
 
     // Raw 1, raw 2, smoothed 1, smoothed 2.

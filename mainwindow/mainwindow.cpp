@@ -1,5 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
+#include "widgets/accessiblepacing.h"
+
 #include "mainwindow/aboutusdialog.h"
 #include "mainwindow/appmenu.h"
 #include "common/appsettings.h"
@@ -230,10 +232,10 @@ void MainWindow::retranslateUi()
 void MainWindow::applyAccessibleNames()
 {
     // Inside their panels the fields would otherwise all take the panel's title.
-    distanceEdit1->setAccessibleName(tr("Sensor 1 distance"));
-    timeEdit1->setAccessibleName(tr("Sensor 1 time"));
-    distanceEdit2->setAccessibleName(tr("Sensor 2 distance"));
-    timeEdit2->setAccessibleName(tr("Sensor 2 time"));
+    distanceEdit1->setAccessibleName(tr("Sensor 1 distance, mm"));
+    timeEdit1->setAccessibleName(tr("Sensor 1 time, min:s.ms"));
+    distanceEdit2->setAccessibleName(tr("Sensor 2 distance, mm"));
+    timeEdit2->setAccessibleName(tr("Sensor 2 time, min:s.ms"));
     bannerLabel->setAccessibleName(tr("Funding banner"));
 }
 
@@ -392,6 +394,7 @@ void MainWindow::showAboutUsDialog()
 
 void MainWindow::openPortSettings()
 {
+    WindowFit::fitIntoScreen(portSettings);
     portSettings->exec();
 }
 
@@ -401,6 +404,7 @@ void MainWindow::toggleMeasurement()
         stopReading();
         startStopButton->setText(tr("Start"));
         isMeasuring = false;
+        AccessiblePacing::announceNow();
         return;
     }
     // A start that opened nothing leaves the toggle on "Start": nothing runs that could
@@ -410,6 +414,7 @@ void MainWindow::toggleMeasurement()
     startStopButton->setText(tr("Stop"));
     setMenuMeasurementRunning(true);
     isMeasuring = true;
+    AccessiblePacing::announceNow();
 }
 
 QSerialPort *MainWindow::openPort(const SerialPortConfig &config, int number)

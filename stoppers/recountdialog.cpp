@@ -286,6 +286,8 @@ void RecountDialog::retranslate()
     intervalLog2->setAccessibleName(tr("Sensor 2 drop intervals counted again"));
     saveIntervals1Button->setText(tr("Save Intervals"));
     saveIntervals2Button->setText(tr("Save Intervals"));
+    saveIntervals1Button->setAccessibleName(tr("Save sensor 1 intervals counted again"));
+    saveIntervals2Button->setAccessibleName(tr("Save sensor 2 intervals counted again"));
     showResult();
 }
 

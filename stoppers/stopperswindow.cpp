@@ -14,11 +14,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSlider>
 #include <QTextEdit>
+#include <QTextDocument>
 #include <QTimer>
+#include <QtMath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -123,7 +127,13 @@ QGroupBox *StoppersWindow::createSensorPanel(const QString &title, const QString
 
     intervalLog = new QTextEdit(group);
     intervalLog->setReadOnly(true);
-    intervalLog->setMaximumHeight(100);
+    // Five lines at the least, whatever the font and the room on the screen: a log squeezed
+    // to a strip shows nothing.
+    const int fiveLines = 5 * intervalLog->fontMetrics().lineSpacing()
+                          + 2 * qCeil(intervalLog->document()->documentMargin())
+                          + 2 * intervalLog->frameWidth();
+    intervalLog->setMinimumHeight(fiveLines);
+    intervalLog->setMaximumHeight(std::max(100, fiveLines));
     intervalLog->setPlaceholderText(tr("Time differences between drops"));
     layout->addWidget(intervalLog);
 
@@ -267,8 +277,13 @@ void StoppersWindow::showDropCounts()
     dropCountLabel1->setText(tr("Drops: %1").arg(detector.dropCount(1)));
     dropCountLabel2->setText(tr("Drops: %1").arg(detector.dropCount(2)));
     // A label is read out by its name, and the count alone would not say whose drops it counts.
-    dropCountLabel1->setAccessibleName(tr("Sensor 1 drops: %1").arg(detector.dropCount(1)));
-    dropCountLabel2->setAccessibleName(tr("Sensor 2 drops: %1").arg(detector.dropCount(2)));
+    // Set only when it changes: each setting is a notification of its own.
+    const QString name1 = tr("Sensor 1 drops: %1").arg(detector.dropCount(1));
+    if (dropCountLabel1->accessibleName() != name1)
+        dropCountLabel1->setAccessibleName(name1);
+    const QString name2 = tr("Sensor 2 drops: %1").arg(detector.dropCount(2));
+    if (dropCountLabel2->accessibleName() != name2)
+        dropCountLabel2->setAccessibleName(name2);
 }
 
 void StoppersWindow::applyAccessibleNames()
@@ -276,6 +291,8 @@ void StoppersWindow::applyAccessibleNames()
     // Inside their panels these would otherwise all take the panel's title.
     stoper1Display->setAccessibleName(tr("Sensor 1 stopwatch"));
     stoper2Display->setAccessibleName(tr("Sensor 2 stopwatch"));
+    saveIntervals1Button->setAccessibleName(tr("Save sensor 1 intervals"));
+    saveIntervals2Button->setAccessibleName(tr("Save sensor 2 intervals"));
     intervalLog1->setAccessibleName(tr("Sensor 1 drop intervals"));
     intervalLog2->setAccessibleName(tr("Sensor 2 drop intervals"));
     showDropCounts();
@@ -345,6 +362,10 @@ void StoppersWindow::applyComMode(bool useOneCom)
 void StoppersWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // A restore from minimised comes as a spontaneous show event of a window that never
+    // stopped being open: the measurement it shows goes on untouched.
+    if (event->spontaneous())
+        return;
     applyComMode(AppSettings::useOneCom());
     startStoper1();
     startStoper2();

@@ -101,15 +101,7 @@ private:
             suggestedName = nameEdit ? nameEdit->text() : QString();
             if (whileDialogOpen)
                 whileDialogOpen();
-            QTimer::singleShot(0, dialog, [this, dialog, nameEdit] {
-                if (chosen.isEmpty() || !nameEdit) {
-                    dialog->reject();
-                    return;
-                }
-                nameEdit->setText(chosen);
-                // What the dialog's Save button does.
-                static_cast<QDialog *>(dialog)->accept();
-            });
+            ModalAnswer::chooseFile(dialog, chosen);
             return;
         }
         auto *box = qobject_cast<QMessageBox *>(widget);

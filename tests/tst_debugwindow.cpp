@@ -834,12 +834,7 @@ void TestDebugWindow::saveEntryExportsChosenSensor()
     ModalAnswer answer([&](QWidget *modal) {
         if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
             dialogParent = dialog->parentWidget();
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            QTimer::singleShot(0, dialog, [dialog, name, path] {
-                if (name)
-                    name->setText(path);
-                static_cast<QDialog *>(dialog)->accept();
-            });
+            QVERIFY2(ModalAnswer::chooseFile(dialog, path), "the save dialog has no name field");
             return;
         }
         auto *box = qobject_cast<QMessageBox *>(modal);

@@ -210,7 +210,8 @@ private Q_SLOTS:
     void dropsUpdateCounterAndLog();
     void enableCheckOnlySetsTheFlag();
     void showStartsStopwatchesAndClearsLogs();
-    void restoreInSinglePortModeResetsSensor2();
+    void restoreKeepsMeasurement_data();
+    void restoreKeepsMeasurement();
     void resetStopers();
     void stopwatchKeepsRealTimeWhenLoopBlocked();
     void displaysRepaintAlone();
@@ -227,6 +228,7 @@ private Q_SLOTS:
     void plainTableIsASecondFileType();
     void failedWriteKeepsExistingFile();
     void mainWindowFeedsDrops();
+    void stoppersButtonRestoresMinimised();
     void recountChosenFile_data();
     void recountChosenFile();
     void recountRunningSession();
@@ -439,8 +441,19 @@ void TestStoppersWindow::showStartsStopwatchesAndClearsLogs()
     QCOMPARE(w.dropEvents().size(), 2);
 }
 
-void TestStoppersWindow::restoreInSinglePortModeResetsSensor2()
+void TestStoppersWindow::restoreKeepsMeasurement_data()
 {
+    QTest::addColumn<bool>("dual");
+    QTest::newRow("single port") << false;
+    QTest::newRow("dual port") << true;
+}
+
+// A minimised window is still open: restoring it (which delivers a show event of its own)
+// keeps the logs, the counters and both stopwatches as they were.
+void TestStoppersWindow::restoreKeepsMeasurement()
+{
+    QFETCH(bool, dual);
+    AppSettings::setUseOneCom(!dual);
     StoppersFixture f;
     StoppersWindow &w = f.window;
     w.show();
@@ -449,28 +462,37 @@ void TestStoppersWindow::restoreInSinglePortModeResetsSensor2()
         w.checkDrop1(mm);
         w.checkDrop2(mm);
     }
+    f.clock.advance(1000);
+    w.checkDrop1(300);
+    w.checkDrop2(300);
     w.enableSensor2Check->setChecked(false);
-    QVERIFY(!w.sensor2Enabled());
-    QTest::qWait(100);
-    QCOMPARE(w.dropCount2(), 1);
+    const QString log1 = w.intervalLog1->toPlainText();
+    const QString log2 = w.intervalLog2->toPlainText();
+    QVERIFY(!log1.isEmpty());
+    QVERIFY(!log2.isEmpty());
+    QTRY_VERIFY(w.stoper2Elapsed() >= 50);
+    const qint64 stoper2Before = w.stoper2Elapsed();
 
-    // Minimize and restore: the restore delivers a show event of its own.
     w.showMinimized();
+    QVERIFY(w.isMinimized());
     w.showNormal();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.dropCount2(), 0);
-    QCOMPARE(w.dropCountLabel2->text(), QStringLiteral("Drops: 0"));
-    QVERIFY(w.enableSensor2Check->isChecked());
-    QVERIFY(w.sensor2Enabled());
+    QVERIFY(!w.isMinimized());
+    QCOMPARE(w.intervalLog1->toPlainText(), log1);
+    QCOMPARE(w.intervalLog2->toPlainText(), log2);
+    QCOMPARE(w.dropCount1(), 2);
+    QCOMPARE(w.dropCount2(), 2);
+    QVERIFY(!w.enableSensor2Check->isChecked());
     QVERIFY(w.isStoper2Running());
-    QVERIFY(w.stoper2Elapsed() < w.stoper1Elapsed());
-    QVERIFY(w.stoper1Elapsed() >= 100);
-    QCOMPARE(w.dropCount1(), 1);
-    QCOMPARE(w.dropEvents().size(), 2);
-    QCOMPARE(w.dropEvents().last().sensor, 2);
-    // Sensor 2 starts again from 0: its next reading is compared with 0.
-    w.checkDrop2(350);
-    QCOMPARE(w.dropCount2(), 0);
+    QVERIFY(w.stoper2Elapsed() >= stoper2Before);
+    QCOMPARE(w.dropEvents().size(), 4);
+
+    // Closed and shown again it starts afresh, as a newly opened window does.
+    QVERIFY(w.close());
+    w.show();
+    QVERIFY(w.intervalLog1->toPlainText().isEmpty());
+    QVERIFY(w.intervalLog2->toPlainText().isEmpty());
+    QCOMPARE(w.dropCount2(), dual ? 2 : 0);
 }
 
 void TestStoppersWindow::resetStopers()
@@ -1044,6 +1066,59 @@ void TestStoppersWindow::mainWindowFeedsDrops()
     }
     // It goes with the main window.
     QVERIFY(!opened);
+}
+
+// A minimised stoppers window is an open one: "Stoppers" brings it back as it was, each time,
+// and only toggles the measurement.
+void TestStoppersWindow::stoppersButtonRestoresMinimised()
+{
+    TestClock clock;
+    ModalAnswer portMessages;
+    QString port;
+#ifdef Q_OS_UNIX
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    port = pty.slavePath();
+#endif
+    MainWindow main;
+    TestSupport::choosePorts(main, port);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.stoppersButton->click();
+    QPointer<StoppersWindow> opened = main.stoppersWindow;
+    QVERIFY(opened);
+    opened->setDropClock(clock.function());
+    for (const char *frame : {"YY500T1E\n", "YY400T2E\n"}) {
+        main.parseSensor1(QString::fromLatin1(frame));
+        main.parseSensor2(QString::fromLatin1(frame));
+    }
+    clock.advance(1050);
+    main.parseSensor1(QStringLiteral("YY300T3E\n"));
+    const QString log = opened->intervalLog1->toPlainText();
+    QCOMPARE(log, QStringLiteral("Drop interval: 1.050s\n"));
+    QTRY_VERIFY(opened->stoper1Elapsed() >= 50);
+
+    for (int press = 0; press < 2; ++press) {
+        const bool wasMeasuring = main.isMeasuring;
+        const qint64 stoper1Before = opened->stoper1Elapsed();
+        const qint64 stoper2Before = opened->stoper2Elapsed();
+        opened->showMinimized();
+        QVERIFY(opened->isMinimized());
+        main.stoppersButton->click();
+        QVERIFY(!opened->isMinimized());
+        QVERIFY(opened->isVisible());
+        QCOMPARE(main.stoppersWindow, opened.data());
+        QCOMPARE(opened->intervalLog1->toPlainText(), log);
+        QCOMPARE(opened->dropCount1(), 2);
+        QCOMPARE(opened->dropCount2(), 1);
+        QVERIFY(opened->stoper1Elapsed() >= stoper1Before);
+        QVERIFY(opened->stoper2Elapsed() >= stoper2Before);
+#ifdef Q_OS_UNIX
+        QCOMPARE(main.isMeasuring, !wasMeasuring);
+#else
+        Q_UNUSED(wasMeasuring);
+#endif
+    }
 }
 
 void TestStoppersWindow::recountChosenFile_data()

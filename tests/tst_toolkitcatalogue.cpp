@@ -27,6 +27,9 @@ struct ToolkitTexts
     QString cancel;
     QString yes;
     QString no;
+    // The save dialogs chosen in and the questions answered: one of each.
+    int dialogs = 0;
+    int questions = 0;
 };
 
 // Runs "Save data 1" onto an existing file and answers what comes up: the save dialog with
@@ -54,18 +57,12 @@ ToolkitTexts saveDialogTexts(MainWindow &w, const QString &existingFile)
                 else if (role == QDialogButtonBox::RejectRole)
                     texts.cancel = plain(button->text());
             }
-            dialog->selectFile(existingFile);
-            // Accepted from the event loop: the question it asks is a modal window of its own.
-            // QDialog's accept is public; the file dialog's own runs. The file is chosen again
-            // first: the dialog lists its folder on a thread of its own and may have reset the
-            // name meanwhile.
-            QTimer::singleShot(0, dialog, [dialog, existingFile] {
-                dialog->selectFile(existingFile);
-                static_cast<QDialog *>(dialog)->accept();
-            });
+            if (ModalAnswer::chooseFile(dialog, existingFile))
+                ++texts.dialogs;
             return;
         }
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            ++texts.questions;
             if (QAbstractButton *yes = box->button(QMessageBox::Yes))
                 texts.yes = plain(yes->text());
             if (QAbstractButton *no = box->button(QMessageBox::No)) {
@@ -115,6 +112,8 @@ void TestToolkitCatalogue::followsLanguage()
 
     const auto check = [&](const ToolkitTexts &want) {
         const ToolkitTexts got = saveDialogTexts(w, existing);
+        QVERIFY2(got.dialogs == 1, "the save dialog did not come up, or the file could not be chosen in it");
+        QVERIFY2(got.questions == 1, "choosing an existing file brought no question about replacing it");
         QCOMPARE(got.save, want.save);
         QCOMPARE(got.cancel, want.cancel);
         QCOMPARE(got.yes, want.yes);

@@ -135,8 +135,14 @@ void TestTranslations::catalogues_data()
         "opieką naukową.");
     row("MainWindow", "Supported by research funding", "", "Supported by research funding");
     // Accessible names.
-    row("MainWindow", "Sensor 1 distance", "Sensor 1 distance", "Czujnik 1: odległość");
-    row("MainWindow", "Sensor 2 time", "Sensor 2 time", "Czujnik 2: czas");
+    row("MainWindow", "Sensor 1 distance, mm", "Sensor 1 distance, mm", "Czujnik 1: odległość, mm");
+    row("MainWindow", "Sensor 2 time, min:s.ms", "Sensor 2 time, min:s.ms", "Czujnik 2: czas, min:s.ms");
+    row("StoppersWindow", "Save sensor 2 intervals", "Save sensor 2 intervals",
+        "Zapisz czasy pomiędzy spadkami czujnika 2");
+    row("RecountDialog", "Save sensor 1 intervals counted again", "Save sensor 1 intervals counted again",
+        "Zapisz ponownie policzone czasy pomiędzy spadkami czujnika 1");
+    row("GraphWindow", "Distance chart", "Distance chart", "Wykres odległości");
+    row("GraphWindow", "Latest readings: %1", "Latest readings: %1", "Ostatnie odczyty: %1");
     row("MainWindow", "Funding banner", "Funding banner", "Baner finansowania");
     row("AboutUsDialog", "Funding banner", "Funding banner", "Baner finansowania");
     row("StoppersWindow", "Sensor 1 drops: %1", "Sensor 1 drops: %1", "Czujnik 1, spadki: %1");

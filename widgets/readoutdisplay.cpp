@@ -1,5 +1,7 @@
 #include "widgets/readoutdisplay.h"
 
+#include "widgets/accessiblepacing.h"
+
 #include "widgets/readoutstyle.h"
 
 #include <QEvent>
@@ -10,6 +12,8 @@ ReadoutDisplay::ReadoutDisplay(const QString &text, QWidget *parent)
     : QLineEdit(text, parent)
 {
     setReadOnly(true);
+    // Many changes a second: assistive technology hears of them at a human pace.
+    AccessiblePacing::pace(this);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setStyle(ReadoutStyle::instance());
     // Digits and separators look the same without shaping, and laying them out costs a third.

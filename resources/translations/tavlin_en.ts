@@ -172,6 +172,26 @@
         <translation>Start</translation>
     </message>
     <message>
+        <source>Distance chart</source>
+        <translation>Distance chart</translation>
+    </message>
+    <message>
+        <source>Latest readings: %1</source>
+        <translation>Latest readings: %1</translation>
+    </message>
+    <message>
+        <source>sensor 1 %1 mm</source>
+        <translation>sensor 1 %1 mm</translation>
+    </message>
+    <message>
+        <source>sensor 2 %1 mm</source>
+        <translation>sensor 2 %1 mm</translation>
+    </message>
+    <message>
+        <source>No readings plotted yet</source>
+        <translation>No readings plotted yet</translation>
+    </message>
+    <message>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
@@ -323,20 +343,20 @@
         <translation>Port %1 reconnected</translation>
     </message>
     <message>
-        <source>Sensor 1 distance</source>
-        <translation>Sensor 1 distance</translation>
+        <source>Sensor 1 distance, mm</source>
+        <translation>Sensor 1 distance, mm</translation>
     </message>
     <message>
-        <source>Sensor 1 time</source>
-        <translation>Sensor 1 time</translation>
+        <source>Sensor 1 time, min:s.ms</source>
+        <translation>Sensor 1 time, min:s.ms</translation>
     </message>
     <message>
-        <source>Sensor 2 distance</source>
-        <translation>Sensor 2 distance</translation>
+        <source>Sensor 2 distance, mm</source>
+        <translation>Sensor 2 distance, mm</translation>
     </message>
     <message>
-        <source>Sensor 2 time</source>
-        <translation>Sensor 2 time</translation>
+        <source>Sensor 2 time, min:s.ms</source>
+        <translation>Sensor 2 time, min:s.ms</translation>
     </message>
     <message>
         <source>Funding banner</source>
@@ -809,6 +829,14 @@ cannot read.
         <translation>Sensor 1 drop intervals counted again</translation>
     </message>
     <message>
+        <source>Save sensor 1 intervals counted again</source>
+        <translation>Save sensor 1 intervals counted again</translation>
+    </message>
+    <message>
+        <source>Save sensor 2 intervals counted again</source>
+        <translation>Save sensor 2 intervals counted again</translation>
+    </message>
+    <message>
         <source>Sensor 2 drop intervals counted again</source>
         <translation>Sensor 2 drop intervals counted again</translation>
     </message>
@@ -902,6 +930,14 @@ Do you want to replace it?</translation>
     <message>
         <source>Sensor 1 stopwatch</source>
         <translation>Sensor 1 stopwatch</translation>
+    </message>
+    <message>
+        <source>Save sensor 1 intervals</source>
+        <translation>Save sensor 1 intervals</translation>
+    </message>
+    <message>
+        <source>Save sensor 2 intervals</source>
+        <translation>Save sensor 2 intervals</translation>
     </message>
     <message>
         <source>Sensor 2 stopwatch</source>

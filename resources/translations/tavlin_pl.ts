@@ -172,6 +172,26 @@
         <translation>Rozpocznij</translation>
     </message>
     <message>
+        <source>Distance chart</source>
+        <translation>Wykres odległości</translation>
+    </message>
+    <message>
+        <source>Latest readings: %1</source>
+        <translation>Ostatnie odczyty: %1</translation>
+    </message>
+    <message>
+        <source>sensor 1 %1 mm</source>
+        <translation>czujnik 1: %1 mm</translation>
+    </message>
+    <message>
+        <source>sensor 2 %1 mm</source>
+        <translation>czujnik 2: %1 mm</translation>
+    </message>
+    <message>
+        <source>No readings plotted yet</source>
+        <translation>Na wykresie nie ma jeszcze odczytów</translation>
+    </message>
+    <message>
         <source>Stop</source>
         <translation>Zatrzymaj</translation>
     </message>
@@ -335,20 +355,20 @@
         <translation>Ponownie połączono port %1</translation>
     </message>
     <message>
-        <source>Sensor 1 distance</source>
-        <translation>Czujnik 1: odległość</translation>
+        <source>Sensor 1 distance, mm</source>
+        <translation>Czujnik 1: odległość, mm</translation>
     </message>
     <message>
-        <source>Sensor 1 time</source>
-        <translation>Czujnik 1: czas</translation>
+        <source>Sensor 1 time, min:s.ms</source>
+        <translation>Czujnik 1: czas, min:s.ms</translation>
     </message>
     <message>
-        <source>Sensor 2 distance</source>
-        <translation>Czujnik 2: odległość</translation>
+        <source>Sensor 2 distance, mm</source>
+        <translation>Czujnik 2: odległość, mm</translation>
     </message>
     <message>
-        <source>Sensor 2 time</source>
-        <translation>Czujnik 2: czas</translation>
+        <source>Sensor 2 time, min:s.ms</source>
+        <translation>Czujnik 2: czas, min:s.ms</translation>
     </message>
     <message>
         <source>Funding banner</source>
@@ -822,6 +842,14 @@ której ten program nie potrafi odczytać.
         <translation>Czujnik 1: czas pomiędzy spadkami, policzony ponownie</translation>
     </message>
     <message>
+        <source>Save sensor 1 intervals counted again</source>
+        <translation>Zapisz ponownie policzone czasy pomiędzy spadkami czujnika 1</translation>
+    </message>
+    <message>
+        <source>Save sensor 2 intervals counted again</source>
+        <translation>Zapisz ponownie policzone czasy pomiędzy spadkami czujnika 2</translation>
+    </message>
+    <message>
         <source>Sensor 2 drop intervals counted again</source>
         <translation>Czujnik 2: czas pomiędzy spadkami, policzony ponownie</translation>
     </message>
@@ -943,6 +971,14 @@ Czy chcesz go zastąpić?</translation>
     <message>
         <source>Sensor 1 stopwatch</source>
         <translation>Czujnik 1: stoper</translation>
+    </message>
+    <message>
+        <source>Save sensor 1 intervals</source>
+        <translation>Zapisz czasy pomiędzy spadkami czujnika 1</translation>
+    </message>
+    <message>
+        <source>Save sensor 2 intervals</source>
+        <translation>Zapisz czasy pomiędzy spadkami czujnika 2</translation>
     </message>
     <message>
         <source>Sensor 2 stopwatch</source>
