@@ -1042,7 +1042,10 @@ void TestSerialAcquisition::statusBarOnlyWhilePortNews()
     QVERIFY(links.isValid());
     auto device1 = std::make_unique<PtyPair>();
     auto device2 = std::make_unique<PtyPair>();
-    QVERIFY(device1->isValid() && device2->isValid());
+    // Made now, so that it cannot take the number of a terminal that goes away below: port 2
+    // would find a device again under its old name.
+    PtyPair returned;
+    QVERIFY(device1->isValid() && device2->isValid() && returned.isValid());
     const QString link = links.filePath(QStringLiteral("ttyTAVLIN"));
     QVERIFY(pointLink(link, device1->slavePath()));
 
@@ -1074,18 +1077,16 @@ void TestSerialAcquisition::statusBarOnlyWhilePortNews()
         return;
     }
 
-    PtyPair returned;
-    QVERIFY(returned.isValid());
     QVERIFY(pointLink(link, returned.slavePath()));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Port .*ttyTAVLIN reconnected$")));
-    QTRY_VERIFY_WITH_TIMEOUT(statusText(w).startsWith(QStringLiteral("Port 1 reconnected")), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(statusText(w).startsWith(QStringLiteral("Port 1 reconnected")), qPrintable(statusText(w)), 5000);
     QVERIFY(bar->isVisible());
 
     // The news of the return is shown for a while; a port still away keeps the bar.
     QTest::qWait(6000);
     if (dual) {
         QVERIFY(bar->isVisible());
-        QVERIFY(statusText(w).startsWith(QStringLiteral("Port 2 lost: ")));
+        QVERIFY2(statusText(w).startsWith(QStringLiteral("Port 2 lost: ")), qPrintable(statusText(w)));
         w.startStopButton->click();
     }
     QVERIFY(!bar->isVisible());
