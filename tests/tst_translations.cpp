@@ -162,15 +162,21 @@ void TestTranslations::catalogues_data()
     row("DropRecount", "%1 is not a session file.", "%1 is not a session file.", "Plik %1 nie jest plikiem sesji.");
     row("DropRecount", "Cannot open %1:\n%2.", "Cannot open %1:\n%2.", "Nie można otworzyć pliku %1:\n%2.");
     row("StoppersWindow", "Count Drops Again…", "Count Drops Again…", "Policz spadki ponownie…");
-    row("RecountDialog", "Count Drops Again", "Count Drops Again", "Ponowne liczenie spadków");
-    row("RecountDialog", "Session Files (*%1)", "Session Files (*%1)", "Pliki sesji (*%1)");
-    row("RecountDialog", "Frames: %1 · Length: %2 · Sensitivity: %3 mm",
+    row("AppMenu", "Recordings", "Recordings", "Nagrania");
+    row("RecordingsWindow", "Recordings", "Recordings", "Nagrania");
+    row("RecordingsWindow", "Frames: %1 · Length: %2 · Sensitivity: %3 mm",
         "Frames: %1 · Length: %2 · Sensitivity: %3 mm", "Ramki: %1 · Długość: %2 · Próg czułości: %3 mm");
-    row("RecountDialog", "Sensor 1 drops counted again: %1", "Sensor 1 drops counted again: %1",
-        "Czujnik 1, spadki policzone ponownie: %1");
-    // The same texts as the live window's, in the dialog's own context.
-    row("RecountDialog", "Drops: %1", "Drops: %1", "Spadki: %1");
-    row("RecountDialog", "Save Intervals", "Save Intervals", "Zapisz wynik");
+    row("RecordingsWindow", "Sensor %1 drops counted again: %2", "Sensor %1 drops counted again: %2",
+        "Czujnik %1, spadki policzone ponownie: %2");
+    // The same texts as the live window's, in the window's own context.
+    row("RecordingsWindow", "Drops: %1", "Drops: %1", "Spadki: %1");
+    row("RecordingsWindow", "Save Intervals", "Save Intervals", "Zapisz wynik");
+    row("RecordingsWindow", "Delete the recording %1 of %2?\nIt cannot be brought back.",
+        "Delete the recording %1 of %2?\nIt cannot be brought back.",
+        "Usunąć nagranie %1 z %2?\nNie będzie można go przywrócić.");
+    row("TraceView", "No recording chosen", "No recording chosen", "Nie wybrano nagrania");
+    row("DropTableModel", "Interval [ms]", "Interval [ms]", "Odstęp [ms]");
+    row("IntervalHistogramView", "Most in a bin: %1", "Most in a bin: %1", "Najwięcej w przedziale: %1");
 }
 
 void TestTranslations::catalogues()
@@ -259,7 +265,9 @@ void TestTranslations::catalogueSources()
     const QSet<QString> classes{QStringLiteral("AboutUsDialog"), QStringLiteral("AppMenu"),
                                 QStringLiteral("DebugWindow"),   QStringLiteral("DropRecount"),
                                 QStringLiteral("GraphWindow"),   QStringLiteral("MainWindow"),
-                                QStringLiteral("PortSettings"),  QStringLiteral("RecountDialog"),
+                                QStringLiteral("PortSettings"),  QStringLiteral("RecordingsWindow"),
+                                QStringLiteral("TraceView"), QStringLiteral("DropTableModel"),
+                                QStringLiteral("IntervalHistogramView"),
                                 QStringLiteral("SessionRecovery"), QStringLiteral("SessionWriter"),
                                 QStringLiteral("StoppersWindow")};
     for (const Catalogue *catalogue : {&en, &pl}) {
