@@ -107,7 +107,7 @@ SerialReader::Leftovers SerialAcquisition::stop()
         recorder.reset();
         // A recording that failed is not one a crash left: it gets its end where it still can.
         if (QFileInfo::exists(path) && !SessionFolder::endedCleanly(path))
-            SessionFolder::markEnded(path);
+            SessionFolder::markEnded(path, SessionFolder::EndedBy::Program);
     }
     return leftovers;
 }

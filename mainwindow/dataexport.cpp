@@ -38,7 +38,7 @@ void saveDataToCsv(QWidget *parent, const FrameLog &rawView, const QString &fram
     // holds tens of millions of frames.
     flow.write = [&rawView, &framePattern](const QString &fileName) {
         const FrameCsv::FileResult result = FrameCsv::writeFile(
-            fileName, tr("Distance,Time (mm:ss),Milliseconds,Raw Time (ms)\n"), rawView,
+            fileName, FrameCsv::header(), rawView,
             QRegularExpression(framePattern));
         return CsvSaveFlow::Outcome{result.written, result.error, result.rows > 0};
     };

@@ -4,6 +4,8 @@
 #include "frames/framescanner.h"
 #include "common/textfilewriter.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <optional>
 
@@ -55,7 +57,63 @@ std::optional<FrameDigits> firstFrame(QStringView line)
     return std::nullopt;
 }
 
+// The first frame of `line` and how many frames it holds in all.
+struct LineFrames
+{
+    std::optional<FrameDigits> first;
+    qsizetype count = 0;
+};
+
+LineFrames framesOf(QStringView line)
+{
+    LineFrames found;
+    FrameScanner scanner;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        if (const FrameScanner::Frame frame = scanner.step(line[at])) {
+            if (found.count++ == 0) {
+                const QStringView text = line.sliced(at + 1 - frame.length, frame.length);
+                found.first = FrameDigits{frame.distance(text), frame.time(text)};
+            }
+        }
+    }
+    return found;
+}
+
 } // namespace
+
+QString header()
+{
+    return QCoreApplication::translate("MainWindow", "Distance,Time (mm:ss),Milliseconds,Raw Time (ms)\n");
+}
+
+qint64 appendRows(QString &out, QStringView text, const std::function<bool(qsizetype frame)> &keep)
+{
+    qint64 rows = 0;
+    qsizetype framesBefore = 0;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = text.sliced(start, end - start);
+        if (keep) {
+            // Every frame of the line counts towards the numbers of the lines after it.
+            const LineFrames frames = framesOf(line);
+            if (frames.first && keep(framesBefore)) {
+                appendRow(out, frames.first->distance, frames.first->time);
+                ++rows;
+            }
+            framesBefore += frames.count;
+        } else if (const std::optional<FrameDigits> frame = firstFrame(line)) {
+            appendRow(out, frame->distance, frame->time);
+            ++rows;
+        }
+        if (end == text.size())
+            break;
+        start = end + 1;
+    }
+    return rows;
+}
 
 void appendRow(QString &out, QStringView distanceDigits, QStringView timeDigits)
 {

@@ -13,6 +13,7 @@ QByteArray BlockHeader::encode() const
     std::memcpy(out, sync.data(), sync.size());
     out[4] = static_cast<char>(kind);
     out[5] = static_cast<char>(port);
+    out[6] = static_cast<char>(flags);
     qToLittleEndian<quint32>(sequence, out + 8);
     qToLittleEndian<quint32>(frames, out + 12);
     qToLittleEndian<quint32>(rawSize, out + 16);
@@ -33,6 +34,7 @@ std::optional<BlockHeader> BlockHeader::decode(const char *data)
         return std::nullopt;
     header.kind = Kind(kind);
     header.port = static_cast<quint8>(data[5]);
+    header.flags = static_cast<quint8>(data[6]);
     header.sequence = qFromLittleEndian<quint32>(data + 8);
     header.frames = qFromLittleEndian<quint32>(data + 12);
     header.rawSize = qFromLittleEndian<quint32>(data + 16);

@@ -10,7 +10,10 @@
 //   0  sync, 4 bytes "TVBK": where a reader looks for the next block past damage
 //   4  kind, 8 bits: 1 frames of one port, 2 end of the recording, 3 the file's index
 //   5  port, 8 bits (0 for an end or index block)
-//   6  zero, 16 bits
+//   6  flags, 8 bits: in an end block, bit 0 set when the end was put on by recovery (the
+//      program that wrote the file never got to it); 0 in every other block. Readers before
+//      the flag ignored the byte, so files with it read as before.
+//   7  zero, 8 bits
 //   8  sequence number of the block in its file, 32 bits, from 0
 //  12  frames: lines in a frames block; in an end block, all lines of the file; in an index
 //      block, the blocks it describes
@@ -28,9 +31,12 @@ struct BlockHeader
     static constexpr quint32 maxStoredSize = maxRawSize + 1024 * 1024;
 
     enum class Kind : quint8 { Frames = 1, End = 2, Index = 3 };
+    // Bits of `flags` in an end block.
+    static constexpr quint8 endedByRecovery = 0x01;
 
     Kind kind = Kind::Frames;
     quint8 port = 0;
+    quint8 flags = 0;
     quint32 sequence = 0;
     quint32 frames = 0;
     quint32 rawSize = 0;

@@ -152,7 +152,20 @@ bool SessionFolder::isAnswered(const QString &path)
     return AppSettings::answeredSessions().contains(answeredKey(path));
 }
 
-QString SessionFolder::markEnded(const QString &path)
+QString SessionFolder::namePath(const QString &sessionPath)
+{
+    return sessionPath + QStringLiteral(".name");
+}
+
+bool SessionFolder::removeSession(const QString &path)
+{
+    if (!QFile::remove(path) && QFileInfo::exists(path))
+        return false;
+    QFile::remove(namePath(path));
+    return true;
+}
+
+QString SessionFolder::markEnded(const QString &path, EndedBy by)
 {
     SessionReader reader(path);
     // Reading every block finds the index and where the sound part ends.
@@ -169,10 +182,19 @@ QString SessionFolder::markEnded(const QString &path)
     if (!reader.endedCleanly()) {
         // A file of the first version gets an end of its own kind; a later one its index too.
         ZstdCompressor compressor(BlockCodec::compressionLevel);
-        const QByteArray end = reader.version() < 2
-                                   ? BlockHeader::end(reader.nextSequence(), quint32(reader.frames())).encode()
-                                   : index->endOfFile(reader.startedSteadyNs(), reader.nextSequence(),
-                                                      quint32(reader.frames()), compressor);
+        QByteArray end = reader.version() < 2
+                             ? BlockHeader::end(reader.nextSequence(), quint32(reader.frames())).encode()
+                             : index->endOfFile(reader.startedSteadyNs(), reader.nextSequence(),
+                                                quint32(reader.frames()), compressor);
+        // The end block comes last in either; recovery says so in its flags.
+        if (by == EndedBy::Recovery) {
+            const qsizetype at = end.size() - BlockHeader::size;
+            std::optional<BlockHeader> last = BlockHeader::decode(end.constData() + at);
+            if (last) {
+                last->flags |= BlockHeader::endedByRecovery;
+                end.replace(at, BlockHeader::size, last->encode());
+            }
+        }
         if (file.write(end) != end.size() || !file.flush())
             return file.errorString();
     }
@@ -215,10 +237,17 @@ QStringList SessionFolder::cleanUp(const QDateTime &now, std::chrono::hours maxA
         // A file left by a crash stays until it has been offered back.
         if (!nothingIn && !ended && !answeredUnended)
             continue;
-        if ((nothingIn || info.lastModified() < oldest) && QFile::remove(path))
+        if ((nothingIn || info.lastModified() < oldest) && removeSession(path))
             removed << path;
         else
             kept.push_back({path, info.lastModified(), info.size()});
+    }
+    // Names left by session files removed otherwise.
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({u'*' + suffix + QStringLiteral(".name")}, QDir::Files)) {
+        const QString nameFile = dir.filePath(name);
+        if (!QFileInfo::exists(nameFile.chopped(QStringLiteral(".name").size())))
+            QFile::remove(nameFile);
     }
     std::sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) { return a.written < b.written; });
     qint64 total = 0;
@@ -227,7 +256,7 @@ QStringList SessionFolder::cleanUp(const QDateTime &now, std::chrono::hours maxA
     for (const Kept &file : kept) {
         if (total <= maxBytes)
             break;
-        if (QFile::remove(file.path)) {
+        if (removeSession(file.path)) {
             removed << file.path;
             total -= file.size;
         }

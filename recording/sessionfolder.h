@@ -44,10 +44,17 @@ public:
     // their frames (sound blocks only) and start. Files without a frame are left out.
     std::vector<Unfinished> unfinished() const;
 
+    // Who puts the end on a file that its writer did not end.
+    enum class EndedBy {
+        // Recovery of a file a crash left: its end block says so (SessionReader::endedByRecovery).
+        Recovery,
+        // The program itself, right after its writer failed during a measurement.
+        Program,
+    };
     // Ends a file left by a crash once it has been recovered or declined: a torn tail is cut
     // off and the end block appended, so the file counts as a clean one from then on. Returns
     // an empty string, or the system's reason.
-    static QString markEnded(const QString &path);
+    static QString markEnded(const QString &path, EndedBy by = EndedBy::Recovery);
 
     // A file left by a crash has been recovered or declined: it is ended (markEnded) or, when
     // it cannot be (a read-only file or folder), remembered as answered, so that it is never
@@ -59,7 +66,8 @@ public:
     // Gives the answered files of the folder that can be ended by now their end and forgets
     // those that are gone. Then removes the files that hold no frame, clean and answered
     // files older than `maxAge` (by their last write), then the oldest clean and answered ones
-    // until they take no more than `maxBytes`. Returns the removed paths.
+    // until they take no more than `maxBytes`. Returns the removed paths. A removed file's
+    // name file (namePath) goes with it, and so does one whose session file is gone.
     QStringList cleanUp(const QDateTime &now = QDateTime::currentDateTime(),
                         std::chrono::hours maxAge = defaultMaxAge, qint64 maxBytes = defaultMaxBytes) const;
 
@@ -68,8 +76,16 @@ public:
     // Whether a running process holds the file's lock.
     static bool inUse(const QString &path);
 
-private:
+    // The session files of the folder, by name (so by start time), oldest first.
     QStringList sessionFiles() const;
+
+    // Where the name a user gave a recording is kept: a small file beside the session file
+    // (its name + ".name"), never inside it. Not a session file itself, so never listed here.
+    static QString namePath(const QString &sessionPath);
+    // Removes a session file and its name file. Returns whether the session file is gone.
+    static bool removeSession(const QString &path);
+
+private:
 
     QString folder;
 };

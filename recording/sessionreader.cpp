@@ -86,6 +86,7 @@ SessionReader::Status SessionReader::scan(const Found &found, bool decode, Conte
 {
     frameTotal = 0;
     ended = false;
+    recoveredEnd = false;
     damaged.clear();
     lastSoundEnd = 0;
     sequenceAfter = 0;
@@ -139,6 +140,7 @@ SessionReader::Status SessionReader::scan(const Found &found, bool decode, Conte
         lastSoundEnd = next;
         sequenceAfter = block->sequence + 1;
         ended = block->kind == BlockHeader::Kind::End;
+        recoveredEnd = ended && (block->flags & BlockHeader::endedByRecovery) != 0;
         if (block->kind == BlockHeader::Kind::Frames) {
             frameTotal += block->frames;
             if (batches) {
@@ -217,6 +219,7 @@ std::optional<SessionIndex> SessionReader::storedIndex()
     }
     frameTotal = end->frames;
     ended = true;
+    recoveredEnd = (end->flags & BlockHeader::endedByRecovery) != 0;
     damaged.clear();
     lastSoundEnd = total;
     sequenceAfter = end->sequence + 1;

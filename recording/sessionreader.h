@@ -86,6 +86,8 @@ public:
     qint64 frames() const { return frameTotal; }
     // The last sound block is the end of the recording.
     bool endedCleanly() const { return ended; }
+    // The end was put on by recovery (SessionFolder::markEnded), not by the file's writer.
+    bool endedByRecovery() const { return ended && recoveredEnd; }
     const std::vector<Damage> &damage() const { return damaged; }
     // While read() goes: where the block it hands on begins, and the file's size.
     qint64 position() const { return scanPosition; }
@@ -113,6 +115,7 @@ private:
     SessionHeader header;
     qint64 frameTotal = 0;
     bool ended = false;
+    bool recoveredEnd = false;
     std::vector<Damage> damaged;
     qint64 lastSoundEnd = 0;
     quint32 sequenceAfter = 0;

@@ -1,4 +1,5 @@
 #include "common/appsettings.h"
+#include "recording/blockheader.h"
 #include "recording/sessionfolder.h"
 #include "recording/sessionindex.h"
 #include "recording/sessionreader.h"
@@ -137,9 +138,17 @@ void TestSessionFolder::unfinished()
     const std::optional<SessionIndex> blocks = SessionReader(path(1)).index();
     QVERIFY(blocks);
     QCOMPARE(blocks->count(1), qsizetype(2));
-    QCOMPARE(readAll(path(1)), sound + blocks->endOfFile(123'456'789, 2, crashed.frames, compressor));
+    QByteArray ending = blocks->endOfFile(123'456'789, 2, crashed.frames, compressor);
+    // Its end block says that recovery put it there.
+    std::optional<BlockHeader> end = BlockHeader::decode(ending.constData() + ending.size() - BlockHeader::size);
+    QVERIFY(end);
+    QCOMPARE(end->flags, quint8(0));
+    end->flags = BlockHeader::endedByRecovery;
+    ending.replace(ending.size() - BlockHeader::size, BlockHeader::size, end->encode());
+    QCOMPARE(readAll(path(1)), sound + ending);
     SessionReader reader(path(1));
     QCOMPARE(reader.read(), SessionReader::Status::Ok);
+    QVERIFY(reader.endedByRecovery());
     QVERIFY(reader.damage().empty());
     QCOMPARE(reader.frames(), qint64(crashed.frames));
     QVERIFY(folder.unfinished().empty());
@@ -266,18 +275,28 @@ void TestSessionFolder::cleanUp()
             locks.push_back(std::make_unique<QLockFile>(SessionWriter::lockPath(path)));
             QVERIFY(locks.back()->tryLock(0));
         }
+        // Each with a name the user gave it.
+        writeRaw(SessionFolder::namePath(path), "name\n");
         QFile handle(path);
         QVERIFY(handle.open(QIODevice::ReadWrite));
         QVERIFY(handle.setFileTime(now.addDays(-fields[1].toInt()).addSecs(-60), QFileDevice::FileModificationTime));
     }
 
+    // The name of a recording removed some other way.
+    writeRaw(SessionFolder::namePath(dir.filePath(QStringLiteral("gone.tvsession"))), "name\n");
+
     const QStringList removed = folder.cleanUp(now, SessionFolder::defaultMaxAge, maxKiB * 1024);
     QStringList remaining;
+    QStringList named;
     for (const QString &name : namesIn(dir.path())) {
         if (name.endsWith(QLatin1String(".tvsession")))
             remaining << name.chopped(10);
+        else if (name.endsWith(QLatin1String(".tvsession.name")))
+            named << name.chopped(15);
     }
     QCOMPARE(remaining, kept);
+    // The names go with their files, and only with them.
+    QCOMPARE(named, kept);
     QCOMPARE(removed.size() + remaining.size(), files.size());
     for (const QString &path : removed)
         QVERIFY(!QFile::exists(path));

@@ -177,6 +177,12 @@ void TestTranslations::catalogues_data()
     row("TraceView", "No recording chosen", "No recording chosen", "Nie wybrano nagrania");
     row("DropTableModel", "Interval [ms]", "Interval [ms]", "Odstęp [ms]");
     row("IntervalHistogramView", "Most in a bin: %1", "Most in a bin: %1", "Najwięcej w przedziale: %1");
+    // What is wrong with a recording, wherever it is read for the user.
+    row("RecordingCatalog", "%1 is damaged at byte %2 (%3 bytes): that part was skipped.",
+        "%1 is damaged at byte %2 (%3 bytes): that part was skipped.",
+        "Plik %1 jest uszkodzony od bajtu %2 (bajty: %3): tę część pominięto.");
+    row("RecordingCatalog", "%1 is being recorded now: it cannot be deleted.",
+        "%1 is being recorded now: it cannot be deleted.", "Plik %1 jest właśnie nagrywany: nie można go usunąć.");
 }
 
 void TestTranslations::catalogues()
@@ -265,9 +271,9 @@ void TestTranslations::catalogueSources()
     const QSet<QString> classes{QStringLiteral("AboutUsDialog"), QStringLiteral("AppMenu"),
                                 QStringLiteral("DebugWindow"),   QStringLiteral("DropRecount"),
                                 QStringLiteral("GraphWindow"),   QStringLiteral("MainWindow"),
-                                QStringLiteral("PortSettings"),  QStringLiteral("RecordingsWindow"),
-                                QStringLiteral("TraceView"), QStringLiteral("DropTableModel"),
-                                QStringLiteral("IntervalHistogramView"),
+                                QStringLiteral("PortSettings"),  QStringLiteral("RecordingCatalog"),
+                                QStringLiteral("RecordingsWindow"), QStringLiteral("TraceView"),
+                                QStringLiteral("DropTableModel"), QStringLiteral("IntervalHistogramView"),
                                 QStringLiteral("SessionRecovery"), QStringLiteral("SessionWriter"),
                                 QStringLiteral("StoppersWindow")};
     for (const Catalogue *catalogue : {&en, &pl}) {

@@ -455,6 +455,63 @@
     </message>
 </context>
 <context>
+    <name>RecordingCatalog</name>
+    <message>
+        <source>%1 is gone: it cannot be named.</source>
+        <translation>%1 is gone: it cannot be named.</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Cannot write file %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>%1 is being recorded now: it cannot be deleted.</source>
+        <translation>%1 is being recorded now: it cannot be deleted.</translation>
+    </message>
+    <message>
+        <source>Cannot delete %1:
+%2.</source>
+        <translation>Cannot delete %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>Cannot open %1:
+%2.</source>
+        <translation>Cannot open %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>%1 is empty: it holds no recording.</source>
+        <translation>%1 is empty: it holds no recording.</translation>
+    </message>
+    <message>
+        <source>%1 ends within its header: the recording was cut off before it began.</source>
+        <translation>%1 ends within its header: the recording was cut off before it began.</translation>
+    </message>
+    <message>
+        <source>%1 is not a session file.</source>
+        <translation>%1 is not a session file.</translation>
+    </message>
+    <message>
+        <source>%1 is a session file of version %2, which this version of the program cannot read.</source>
+        <translation>%1 is a session file of version %2, which this version of the program cannot read.</translation>
+    </message>
+    <message>
+        <source>The header of %1 is damaged: the file cannot be read.</source>
+        <translation>The header of %1 is damaged: the file cannot be read.</translation>
+    </message>
+    <message>
+        <source>%1 is damaged at byte %2 (%3 bytes): that part was skipped.</source>
+        <translation>%1 is damaged at byte %2 (%3 bytes): that part was skipped.</translation>
+    </message>
+    <message>
+        <source>%1 ends in an unfinished block at byte %2 (%3 bytes), as a recording cut off does: it was left out.</source>
+        <translation>%1 ends in an unfinished block at byte %2 (%3 bytes), as a recording cut off does: it was left out.</translation>
+    </message>
+</context>
+<context>
     <name>StoppersWindow</name>
     <message>
         <source>Sensitivity: %1 mm</source>

@@ -467,6 +467,63 @@
     </message>
 </context>
 <context>
+    <name>RecordingCatalog</name>
+    <message>
+        <source>%1 is gone: it cannot be named.</source>
+        <translation>Plik %1 już nie istnieje: nie można nadać mu nazwy.</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Nie można zapisać pliku %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>%1 is being recorded now: it cannot be deleted.</source>
+        <translation>Plik %1 jest właśnie nagrywany: nie można go usunąć.</translation>
+    </message>
+    <message>
+        <source>Cannot delete %1:
+%2.</source>
+        <translation>Nie można usunąć pliku %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>Cannot open %1:
+%2.</source>
+        <translation>Nie można otworzyć pliku %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>%1 is empty: it holds no recording.</source>
+        <translation>Plik %1 jest pusty: nie zawiera nagrania.</translation>
+    </message>
+    <message>
+        <source>%1 ends within its header: the recording was cut off before it began.</source>
+        <translation>Plik %1 kończy się w nagłówku: nagranie zostało przerwane, zanim się zaczęło.</translation>
+    </message>
+    <message>
+        <source>%1 is not a session file.</source>
+        <translation>Plik %1 nie jest plikiem sesji.</translation>
+    </message>
+    <message>
+        <source>%1 is a session file of version %2, which this version of the program cannot read.</source>
+        <translation>Plik %1 jest plikiem sesji w wersji %2, której ta wersja programu nie potrafi odczytać.</translation>
+    </message>
+    <message>
+        <source>The header of %1 is damaged: the file cannot be read.</source>
+        <translation>Nagłówek pliku %1 jest uszkodzony: nie można odczytać pliku.</translation>
+    </message>
+    <message>
+        <source>%1 is damaged at byte %2 (%3 bytes): that part was skipped.</source>
+        <translation>Plik %1 jest uszkodzony od bajtu %2 (bajty: %3): tę część pominięto.</translation>
+    </message>
+    <message>
+        <source>%1 ends in an unfinished block at byte %2 (%3 bytes), as a recording cut off does: it was left out.</source>
+        <translation>Plik %1 kończy się niedokończonym blokiem od bajtu %2 (bajty: %3), jak przerwane nagranie: pominięto go.</translation>
+    </message>
+</context>
+<context>
     <name>StoppersWindow</name>
     <message>
         <source>Drop Sensitivity</source>
