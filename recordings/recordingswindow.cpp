@@ -221,18 +221,22 @@ void RecordingsWindow::setFolder(const QString &location)
 
 void RecordingsWindow::setRunningRecording(const QString &path, std::shared_ptr<const SessionIndex> index)
 {
-    const bool ended = !runningPath.isEmpty() && path != runningPath;
     const QString endedPath = runningPath;
-    runningPath = path;
+    // The list names files by the folder's path; the writer may have been given another form.
+    runningPath = path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const bool ended = !endedPath.isEmpty() && runningPath != endedPath;
     runningIndex = std::move(index);
     runningOriginNs.reset();
     if (runningPath.isEmpty())
         runningTimer->stop();
     else
         runningTimer->start();
+    // The trace of a recording that has just begun follows the writer's index, and one that has
+    // just ended reads its own from now on.
+    const QString shown = shownPath.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(shownPath).absoluteFilePath());
+    const bool reopen = !shown.isEmpty() && (shown == runningPath || (ended && shown == endedPath));
     refreshList();
-    // The trace of a recording that has just ended reads its own index from now on.
-    if (ended && shownPath == endedPath) {
+    if (reopen) {
         shownPath.clear();
         showSelected();
     }
@@ -257,6 +261,12 @@ QString RecordingsWindow::selectedPath() const
 {
     const QTreeWidgetItem *item = recordingList->currentItem();
     return item && item->isSelected() ? item->data(NameColumn, Qt::UserRole).toString() : QString();
+}
+
+bool RecordingsWindow::isRunning(const QString &path) const
+{
+    return !runningPath.isEmpty() && !path.isEmpty()
+           && QDir::cleanPath(QFileInfo(path).absoluteFilePath()) == runningPath;
 }
 
 const RecordingSummary *RecordingsWindow::selected() const
@@ -310,7 +320,7 @@ QString RecordingsWindow::stateText(const RecordingSummary &summary) const
 {
     if (!summary.readable())
         return tr("Unreadable");
-    if (summary.path == runningPath || summary.running)
+    if (isRunning(summary.path) || summary.running)
         return tr("Recording");
     QString state = summary.endedCleanly ? (summary.recovered ? tr("Recovered") : tr("Ended cleanly"))
                                          : tr("Not ended");
@@ -343,11 +353,19 @@ void RecordingsWindow::updateRunning()
     if (runningPath.isEmpty() || !runningIndex)
         return;
     const auto found = std::find_if(listed.begin(), listed.end(),
-                                    [this](const RecordingSummary &r) { return r.path == runningPath; });
+                                    [this](const RecordingSummary &r) { return isRunning(r.path); });
     if (found == listed.end()) {
         // Made since the list was read.
         refreshList();
         return;
+    }
+    if (!found->readable()) {
+        // Listed before its header was on the disk: read it again, now that it may be.
+        *found = RecordingCatalog::summarize(found->path);
+        fillRow(int(found - listed.begin()));
+        onSelectionChanged();
+        if (!found->readable())
+            return;
     }
     if (!runningOriginNs) {
         SessionReader reader(runningPath);
@@ -368,7 +386,7 @@ void RecordingsWindow::updateRunning()
     found->spanMs = lastNs / 1'000'000;
     found->sizeBytes = QFileInfo(runningPath).size();
     fillRow(int(found - listed.begin()));
-    if (shownPath == runningPath)
+    if (isRunning(shownPath))
         traceView->refresh();
 }
 
@@ -376,7 +394,7 @@ void RecordingsWindow::onSelectionChanged()
 {
     const RecordingSummary *summary = selected();
     renameButton->setEnabled(summary);
-    deleteButton->setEnabled(summary && summary->path != runningPath && !summary->running);
+    deleteButton->setEnabled(summary && !isRunning(summary->path) && !summary->running);
     saveFramesButton->setEnabled(summary && summary->readable());
     showSelected();
 }
@@ -388,11 +406,13 @@ void RecordingsWindow::showSelected()
     const QString problem = summary ? summary->problem : QString();
     problemLabel->setText(problem);
     problemLabel->setVisible(!problem.isEmpty());
-    if (path == shownPath)
+    const bool readable = summary && summary->readable();
+    // A recording that has just begun may have had no header on the disk when it was listed.
+    if (path == shownPath && readable == shownReadable)
         return;
     shownPath = path;
-    traceView->setRecording(summary && summary->readable() ? path : QString(),
-                            path == runningPath ? runningIndex : nullptr);
+    shownReadable = readable;
+    traceView->setRecording(readable ? path : QString(), isRunning(path) ? runningIndex : nullptr);
     countAgain();
 }
 
@@ -418,7 +438,7 @@ void RecordingsWindow::renameSelected()
 void RecordingsWindow::deleteSelected()
 {
     const RecordingSummary *summary = selected();
-    if (!summary || summary->path == runningPath)
+    if (!summary || isRunning(summary->path))
         return;
     const QString path = summary->path;
     const QString shown = summary->name.isEmpty() ? QFileInfo(path).fileName() : summary->name;

@@ -133,11 +133,14 @@ private:
     void takeCount(quint64 id, std::shared_ptr<const DropRecount::Result> result);
     void onDropChosen();
     const RecordingSummary *selected() const;
+    // Whether `path` names the recording being written.
+    bool isRunning(const QString &path) const;
     QString defaultStem() const;
 
     QString folder;
     std::vector<RecordingSummary> listed;
     QString shownPath;
+    bool shownReadable = false;
     QString runningPath;
     std::shared_ptr<const SessionIndex> runningIndex;
     std::optional<qint64> runningOriginNs;

@@ -19,8 +19,8 @@ TraceColumns::~TraceColumns() = default;
 void TraceColumns::refresh()
 {
     const qsizetype count = index->count(port);
-    for (auto i = qsizetype(blocks.size()); i < count; ++i) {
-        SessionIndex::Block block = index->at(port, i);
+    for (; indexed < count; ++indexed) {
+        SessionIndex::Block block = index->at(port, indexed);
         if (block.frames > 0)
             blocks.push_back(std::move(block));
     }

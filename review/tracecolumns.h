@@ -78,6 +78,9 @@ private:
     const Stamp origin;
     // The port's blocks as of the last view: the index only grows.
     std::vector<SessionIndex::Block> blocks;
+    // How many of the port's blocks in the index have been looked at (those without frames are
+    // not kept).
+    qsizetype indexed = 0;
     std::unique_ptr<SessionReader> reader;
     // Blocks read, the last used first.
     std::list<std::size_t> recent;

@@ -2,7 +2,12 @@
 #include "debug/debugwindow.h"
 #include "graph/graphwindow.h"
 #include "recordings/recordingswindow.h"
+#include "recordings/intervalhistogramview.h"
 #include "recordings/traceview.h"
+
+#include <QProgressBar>
+#include <QTableView>
+#include <QTreeWidget>
 #include "testsupport.h"
 
 #include <QAbstractSlider>

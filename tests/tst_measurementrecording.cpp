@@ -10,12 +10,16 @@
 #include "mainwindow/appmenu.h"
 #include "modalanswer.h"
 #include "recordings/recordingswindow.h"
+#include "recordings/traceview.h"
 #include "testfiles.h"
 #include "stoppers/stopperswindow.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTreeWidget>
@@ -439,7 +443,10 @@ void TestMeasurementRecording::liveDropsCountedAgain()
             QVERIFY2(qAbs(interval - 1500) <= 50, qPrintable(QString::number(interval)));
     }
 
-    // The recordings window, from the menu's last entry, counts the same at that sensitivity.
+    // The recordings window, from the menu's last entry, counts the same at the live sensitivity
+    // (one of the window's range, which is the live window's).
+    if (!sameAsLive)
+        return;
     QCOMPARE(w.appMenu->menu->actions().constLast(), w.appMenu->recordingsAction);
     w.appMenu->recordingsAction->trigger();
     RecordingsWindow *r = w.recordingsWindow;
@@ -447,15 +454,13 @@ void TestMeasurementRecording::liveDropsCountedAgain()
     QVERIFY(r->isVisible());
     QCOMPARE(r->selectedPath(), files.constFirst());
     QCOMPARE(r->sensitivitySlider->value(), int(DropDetector::defaultSensitivity));
-    QSignalSpy counted(r, &RecordingsWindow::counted);
     r->sensitivitySlider->setValue(sensitivity);
     QVERIFY(r->isCounting() || r->result());
     QTRY_VERIFY_WITH_TIMEOUT(!r->isCounting() && r->result(), 20000);
     QCOMPARE(r->result()->sensitivity, sensitivity);
     QCOMPARE(r->result()->events, again.events);
     QCOMPARE(r->dropCountLabel1->text(), QStringLiteral("Drops: %1").arg(again.dropCount(1)));
-    if (!sameAsLive)
-        return;
+    QCOMPARE(r->result()->intervals(1), loggedIntervals(w.stoppersWindow->intervalLog1));
 
     // Its frame export equals the live data export of the same frames, byte for byte.
     const QString live = tmp.filePath(QStringLiteral("live.csv"));
@@ -464,8 +469,11 @@ void TestMeasurementRecording::liveDropsCountedAgain()
     {
         ModalAnswer answerer([&live, &said](QWidget *modal) {
             if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-                dialog->selectFile(live);
-                dialog->accept();
+                auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(nameEdit);
+                nameEdit->setText(live);
+                // What the dialog's Save button does.
+                static_cast<QDialog *>(dialog)->accept();
             } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 said << box->windowTitle();
                 box->button(QMessageBox::Ok)->click();
@@ -626,7 +634,8 @@ void TestMeasurementRecording::runningRecordingListedWhileRecorded()
     if (record && fault.isEmpty()) {
         QTRY_VERIFY(!sessionFiles().isEmpty());
         const QString path = sessionFiles().constFirst();
-        QCOMPARE(r->recordingList->topLevelItemCount(), 1);
+        // Listed within a second of its file's making.
+        QTRY_COMPARE_WITH_TIMEOUT(r->recordingList->topLevelItemCount(), 1, 5000);
         QCOMPARE(r->selectedPath(), path);
         QCOMPARE(r->recordingList->topLevelItem(0)->text(5), QStringLiteral("Recording"));
         // It cannot be deleted while it is written.

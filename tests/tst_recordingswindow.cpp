@@ -162,25 +162,27 @@ void TestRecordingsWindow::listRenameDelete()
     QVERIFY(w.selectRecording(paths.at(0)));
     QString typed = QStringLiteral("Bench run 7");
     bool cancel = false;
-    ModalAnswer namer([&typed, &cancel](QWidget *modal) {
-        auto *dialog = qobject_cast<QInputDialog *>(modal);
-        QVERIFY(dialog);
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("Rename Recording"));
-        if (cancel) {
-            dialog->reject();
-            return;
-        }
-        dialog->setTextValue(typed);
-        dialog->accept();
-    });
-    w.renameButton->click();
-    QCOMPARE(namer.answered, 1);
-    QCOMPARE(RecordingCatalog::nameOf(paths.at(0)), typed);
-    QCOMPARE(w.selectedPath(), paths.at(0));
-    QCOMPARE(w.recordingList->topLevelItem(2)->text(0), typed);
-    cancel = true;
-    w.renameButton->click();
-    QCOMPARE(namer.answered, 2);
+    {
+        ModalAnswer namer([&typed, &cancel](QWidget *modal) {
+            auto *dialog = qobject_cast<QInputDialog *>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Rename Recording"));
+            if (cancel) {
+                dialog->reject();
+                return;
+            }
+            dialog->setTextValue(typed);
+            dialog->accept();
+        });
+        w.renameButton->click();
+        QCOMPARE(namer.answered, 1);
+        QCOMPARE(RecordingCatalog::nameOf(paths.at(0)), typed);
+        QCOMPARE(w.selectedPath(), paths.at(0));
+        QCOMPARE(w.recordingList->topLevelItem(2)->text(0), typed);
+        cancel = true;
+        w.renameButton->click();
+        QCOMPARE(namer.answered, 2);
+    }
     QCOMPARE(RecordingCatalog::nameOf(paths.at(0)), typed);
     // The name lives beside the file, which stays as it was.
     QCOMPARE(QFileInfo(paths.at(0)).size(), qint64(builtSession(
