@@ -5,11 +5,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -84,6 +84,10 @@ void TraceView::refresh()
 void TraceView::setMarkers(std::vector<Marker> drops)
 {
     markers = std::move(drops);
+    // By sensor, then by time: a view finds its first marker by a binary search.
+    std::sort(markers.begin(), markers.end(), [](const Marker &a, const Marker &b) {
+        return a.sensor != b.sensor ? a.sensor < b.sensor : a.ns < b.ns;
+    });
     update();
 }
 
@@ -280,19 +284,26 @@ void TraceView::paintEvent(QPaintEvent *)
             previous = std::make_pair(yOf(columns[c].max), yOf(columns[c].min));
         }
 
-        // The drops of this sensor within the view.
-        painter.setPen(QPen(dropColour, 1));
-        for (const Marker &marker : markers) {
-            if (marker.sensor != int(s) + 1 || marker.ns < from || marker.ns >= to)
+        // The drops of this sensor within the view, one mark per pixel column at most: a day
+        // holds tens of thousands.
+        const auto first = std::lower_bound(markers.cbegin(), markers.cend(), Marker{int(s) + 1, from},
+                                            [](const Marker &a, const Marker &b) {
+                                                return a.sensor != b.sensor ? a.sensor < b.sensor : a.ns < b.ns;
+                                            });
+        // Each a small triangle of its own: one path of thousands of them fills far slower.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(dropColour);
+        int lastX = std::numeric_limits<int>::min();
+        for (auto m = first; m != markers.cend() && m->sensor == int(s) + 1 && m->ns < to; ++m) {
+            const double x = xOf(m->ns);
+            if (int(x) == lastX)
                 continue;
-            const double x = xOf(marker.ns);
-            QPainterPath tip;
-            tip.moveTo(x - 4, lane.top());
-            tip.lineTo(x + 4, lane.top());
-            tip.lineTo(x, lane.top() + 7);
-            tip.closeSubpath();
-            painter.fillPath(tip, dropColour);
+            lastX = int(x);
+            const QPointF tip[3] = {{x - 4, double(lane.top())}, {x + 4, double(lane.top())},
+                                    {x, double(lane.top()) + 7}};
+            painter.drawConvexPolygon(tip, 3);
         }
+        painter.setBrush(Qt::NoBrush);
         if (moment && moment->sensor == int(s) + 1 && moment->ns >= from && moment->ns < to) {
             painter.setPen(QPen(dropColour, 2, Qt::DashLine));
             painter.drawLine(QPointF(xOf(moment->ns), lane.top()), QPointF(xOf(moment->ns), lane.bottom()));
