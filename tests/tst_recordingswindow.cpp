@@ -16,6 +16,7 @@
 #include "sessionfilebuilder.h"
 #include "testfiles.h"
 #include "testsupport.h"
+#include "common/languagechoice.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -30,6 +31,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -110,6 +112,7 @@ private Q_SLOTS:
     void damagedFileShowsItsGoodParts();
     void zoomPanHome();
     void chosenDropShownOnTheTrace();
+    void followsLanguage();
 };
 
 void TestRecordingsWindow::init()
@@ -441,7 +444,8 @@ void TestRecordingsWindow::zoomPanHome()
     const auto before = current();
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Right);
-    QCOMPARE(view->viewport().from() - before.first, view->viewport().span() / 10);
+    // A tenth of the span, to the nanosecond it rounds to.
+    QVERIFY(qAbs(view->viewport().from() - before.first - view->viewport().span() / 10) <= 1);
     QTest::keyClick(view, Qt::Key_Left);
     QCOMPARE(current(), before);
     QTest::keyClick(view, Qt::Key_Plus);
@@ -521,6 +525,45 @@ void TestRecordingsWindow::chosenDropShownOnTheTrace()
         }
         QVERIFY(waitForPicture(w.traceView));
     }
+}
+
+// Switched to Polish and back while a count is shown: the window's texts, the list's headers and
+// states and the counted drops follow.
+void TestRecordingsWindow::followsLanguage()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("run.tvsession"));
+    const DipStream stream(std::chrono::steady_clock::now(), std::chrono::seconds(4));
+    recordSession(path, stream);
+    QVERIFY(!QTest::currentTestFailed());
+    const qint32 drops = stream.dropsAt(1, DropDetector::defaultSensitivity);
+
+    RecordingsWindow w;
+    w.setFolder(folder.path());
+    w.show();
+    QVERIFY(waitForCount(w));
+
+    QTranslator polish;
+    QVERIFY(polish.load(LanguageChoice::cataloguePath(QStringLiteral("pl"))));
+    QCoreApplication::installTranslator(&polish);
+    QTest::qWait(0);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Nagrania"));
+    QCOMPARE(w.countButton->text(), QStringLiteral("Policz"));
+    QCOMPARE(w.recordingList->headerItem()->text(0), QStringLiteral("Nazwa"));
+    QCOMPARE(w.recordingList->topLevelItem(0)->text(5), QStringLiteral("Zakończone poprawnie"));
+    QCOMPARE(w.dropCountLabel1->text(), QStringLiteral("Spadki: %1").arg(drops));
+    QCOMPARE(w.dropCountLabel1->accessibleName(), QStringLiteral("Czujnik 1, spadki policzone ponownie: %1").arg(drops));
+    QCOMPARE(w.sensitivityLabel->text(), QStringLiteral("Próg czułości: 50 mm"));
+    QCOMPARE(w.dropModel->headerData(DropTableModel::IntervalColumn, Qt::Horizontal).toString(),
+             QStringLiteral("Odstęp [ms]"));
+    QVERIFY(w.countStatus->text().startsWith(QStringLiteral("Ramki: ")));
+
+    QCoreApplication::removeTranslator(&polish);
+    QTest::qWait(0);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Recordings"));
+    QCOMPARE(w.recordingList->topLevelItem(0)->text(5), QStringLiteral("Ended cleanly"));
+    QCOMPARE(w.dropCountLabel1->text(), QStringLiteral("Drops: %1").arg(drops));
 }
 
 QTEST_MAIN(TestRecordingsWindow)
