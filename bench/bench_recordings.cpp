@@ -4,6 +4,7 @@
 // on the screen), time to count the drops again in the background, and the growth of the
 // resident memory.
 //   bench_recordings [frames]   (10,000,000 by default)
+//   bench_recordings --make <file> [frames]   only writes such a recording (scripts/screenshots.sh)
 #include "bench/benchsupport.h"
 #include "recording/blockcodec.h"
 #include "recording/sessionfolder.h"
@@ -14,6 +15,7 @@
 #include "recordings/traceview.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,7 +45,8 @@ bool writeRecording(const QString &path, qint64 frames)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     SessionHeader header;
-    header.startedMsUtc = 1'700'000'000'000;
+    // Ending now, at 1,000 frames a second per sensor.
+    header.startedMsUtc = QDateTime::currentMSecsSinceEpoch() - frames / 2;
     header.startedSteadyNs = originNs;
     file.write(header.encode());
 
@@ -116,6 +119,10 @@ void printStats(const char *what, const std::vector<double> &samples)
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && QByteArray(argv[1]) == "--make") {
+        const qint64 frames = argc > 3 ? QByteArray(argv[3]).toLongLong() : 10'000'000;
+        return writeRecording(QString::fromLocal8Bit(argv[2]), frames) ? 0 : 1;
+    }
     BenchEnvironment environment;
     QApplication app(argc, argv);
     // A line per counted drop would be 100,000 lines.
