@@ -450,9 +450,11 @@ void RecordingsWindow::deleteSelected()
     if (answer != QMessageBox::Yes)
         return;
     if (shownPath == path) {
-        // Nothing may read the file while it goes.
-        traceView->setRecording(QString());
+        // Nothing may hold the file open while it goes (a system may refuse to remove it then):
+        // the trace closes it, and a count called off stops at its next report.
+        traceView->closeRecording();
         cancelCount();
+        thread.call([] {});
         shownPath.clear();
     }
     QString error;

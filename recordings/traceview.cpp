@@ -76,6 +76,12 @@ void TraceView::setRecording(const QString &path, std::shared_ptr<const SessionI
     Q_EMIT viewChanged();
 }
 
+void TraceView::closeRecording()
+{
+    setRecording(QString());
+    thread.call([] {});
+}
+
 void TraceView::refresh()
 {
     request();

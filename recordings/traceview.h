@@ -45,6 +45,8 @@ public:
     void setRecording(const QString &path, std::shared_ptr<const SessionIndex> live = nullptr);
     // Draws again what the recording holds by now: a whole view takes in what was added.
     void refresh();
+    // Shows no recording and returns once the file is closed (before it is removed).
+    void closeRecording();
 
     // The drops to mark, in nanoseconds from the recording's start.
     void setMarkers(std::vector<Marker> markers);
