@@ -270,10 +270,13 @@ void TraceView::paintEvent(QPaintEvent *)
             }
         }
 
-        // A vertical line per column, joined to the one before so that a steep step shows.
+        // A vertical line per column, joined to the one before so that a steep step shows; all
+        // drawn in one call.
         painter.setPen(QPen(traceColours[s], 1));
         const double columnWidth = columns.empty() ? 0 : double(area.width()) / double(columns.size());
         std::optional<std::pair<double, double>> previous;
+        QVector<QLineF> lines;
+        lines.reserve(qsizetype(columns.size()));
         for (std::size_t c = 0; c < columns.size(); ++c) {
             if (!columns[c].any) {
                 previous.reset();
@@ -286,9 +289,10 @@ void TraceView::paintEvent(QPaintEvent *)
                 bottom = std::max(bottom, previous->first);
             }
             const double x = double(area.left()) + (double(c) + 0.5) * columnWidth;
-            painter.drawLine(QPointF(x, top), QPointF(x, bottom));
+            lines.append(QLineF(x, top, x, bottom));
             previous = std::make_pair(yOf(columns[c].max), yOf(columns[c].min));
         }
+        painter.drawLines(lines);
 
         // The drops of this sensor within the view, one mark per pixel column at most: a day
         // holds tens of thousands.
@@ -296,20 +300,18 @@ void TraceView::paintEvent(QPaintEvent *)
                                             [](const Marker &a, const Marker &b) {
                                                 return a.sensor != b.sensor ? a.sensor < b.sensor : a.ns < b.ns;
                                             });
-        // Each a small triangle of its own: one path of thousands of them fills far slower.
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(dropColour);
+        // Ticks along the lane's top, drawn in one call.
+        QVector<QLineF> ticks;
         int lastX = std::numeric_limits<int>::min();
         for (auto m = first; m != markers.cend() && m->sensor == int(s) + 1 && m->ns < to; ++m) {
             const double x = xOf(m->ns);
             if (int(x) == lastX)
                 continue;
             lastX = int(x);
-            const QPointF tip[3] = {{x - 4, double(lane.top())}, {x + 4, double(lane.top())},
-                                    {x, double(lane.top()) + 7}};
-            painter.drawConvexPolygon(tip, 3);
+            ticks.append(QLineF(x, double(lane.top()), x, double(lane.top()) + 8));
         }
-        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(dropColour, 2, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLines(ticks);
         if (moment && moment->sensor == int(s) + 1 && moment->ns >= from && moment->ns < to) {
             painter.setPen(QPen(dropColour, 2, Qt::DashLine));
             painter.drawLine(QPointF(xOf(moment->ns), lane.top()), QPointF(xOf(moment->ns), lane.bottom()));
