@@ -148,6 +148,7 @@ void DebugWindow::connectMenu()
     connect(appMenu, &AppMenu::portSettingsRequested, mainWindow, &MainWindow::openPortSettings);
     connect(appMenu, &AppMenu::graphWindowRequested, mainWindow, &MainWindow::openGraphWindow);
     connect(appMenu, &AppMenu::aboutUsRequested, mainWindow, &MainWindow::showAboutUsDialog);
+    connect(appMenu, &AppMenu::recordingsRequested, mainWindow, &MainWindow::openRecordingsWindow);
     connect(appMenu, &AppMenu::measurementToggleRequested, mainWindow,
             &MainWindow::toggleMeasurement);
     connect(appMenu, &AppMenu::saveDataRequested, mainWindow, &MainWindow::saveSensorData);

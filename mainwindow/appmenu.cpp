@@ -25,10 +25,12 @@ AppMenu::AppMenu(QMainWindow *owner, MainWindow *target)
     measurementAction = new QAction(tr("Start measurement"), window);
     saveDataAction = new QAction(tr("Save data to file"), window);
     aboutUsAction = new QAction(tr("About us"), window);
+    recordingsAction = new QAction(tr("Recordings"), window);
 
     connect(portSettingsAction, &QAction::triggered, this, &AppMenu::portSettingsRequested);
     connect(graphAction, &QAction::triggered, this, &AppMenu::graphWindowRequested);
     connect(aboutUsAction, &QAction::triggered, this, &AppMenu::aboutUsRequested);
+    connect(recordingsAction, &QAction::triggered, this, &AppMenu::recordingsRequested);
     connect(measurementAction, &QAction::triggered, this, &AppMenu::measurementToggleRequested);
     connect(saveDataAction, &QAction::triggered, this, &AppMenu::requestSaveData);
 
@@ -53,6 +55,7 @@ AppMenu::AppMenu(QMainWindow *owner, MainWindow *target)
     menu->addMenu(languageMenu);
     menu->addSeparator();
     menu->addAction(aboutUsAction);
+    menu->addAction(recordingsAction);
 
     const QString language = AppSettings::language();
     englishAction->setCheckable(true);

@@ -31,6 +31,7 @@ public:
     QAction *measurementAction = nullptr;
     QAction *saveDataAction = nullptr;
     QAction *aboutUsAction = nullptr;
+    QAction *recordingsAction = nullptr;
     QAction *englishAction = nullptr;
     QAction *polishAction = nullptr;
 
@@ -38,6 +39,8 @@ Q_SIGNALS:
     void graphWindowRequested();
     void portSettingsRequested();
     void aboutUsRequested();
+    // "Recordings": the recordings window.
+    void recordingsRequested();
     // "Start measurement"/"Stop measurement": the window's Start/Stop toggle.
     void measurementToggleRequested();
     // "Save data to file", once the sensor is known (1 or 2).

@@ -18,6 +18,7 @@
 #include "widgets/readoutdisplay.h"
 #include "recording/sessionindex.h"
 #include "stoppers/stopperswindow.h"
+#include "recordings/recordingswindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -122,6 +123,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(appMenu, &AppMenu::portSettingsRequested, this, &MainWindow::openPortSettings);
     connect(appMenu, &AppMenu::graphWindowRequested, this, &MainWindow::openGraphWindow);
     connect(appMenu, &AppMenu::aboutUsRequested, this, &MainWindow::showAboutUsDialog);
+    connect(appMenu, &AppMenu::recordingsRequested, this, &MainWindow::openRecordingsWindow);
     connect(appMenu, &AppMenu::measurementToggleRequested, this, &MainWindow::toggleMeasurement);
     connect(appMenu, &AppMenu::saveDataRequested, this, &MainWindow::saveSensorData);
 
@@ -160,10 +162,8 @@ MainWindow::MainWindow(QWidget *parent)
     connect(acquisition, &SerialAcquisition::portReconnected, portStatus, &PortStatus::onPortReconnected);
     connect(acquisition, &SerialAcquisition::recordingFailed, portStatus, &PortStatus::onRecordingFailed);
     // A recording that failed is no longer being written: there is no running session to count.
-    connect(acquisition, &SerialAcquisition::recordingFailed, this, [this] {
-        if (stoppersWindow)
-            stoppersWindow->setRecordingPath(QString());
-    });
+    connect(acquisition, &SerialAcquisition::recordingFailed, this,
+            [this] { setLiveRecording(QString(), nullptr); });
 }
 
 MainWindow::~MainWindow()
@@ -308,10 +308,38 @@ void MainWindow::openStoppersWindow()
         // A window left over from before the main window was last closed is no longer fed.
         stoppersWindowOwner = std::make_unique<StoppersWindow>(this);
         stoppersWindow = stoppersWindowOwner.get();
+        connect(stoppersWindow, &StoppersWindow::recordingsRequested, this, &MainWindow::openRecordingsWindow);
         WindowFit::fitIntoScreen(stoppersWindow);
     }
     WindowFit::bringToFront(stoppersWindow);
     startStopButton->click();
+}
+
+void MainWindow::openRecordingsWindow()
+{
+    if (!recordingsWindow) {
+        recordingsWindowOwner = std::make_unique<RecordingsWindow>();
+        recordingsWindow = recordingsWindowOwner.get();
+        recordingsWindow->setRunningRecording(liveRecordingPath, liveRecordingIndex);
+        WindowFit::fitIntoScreen(recordingsWindow);
+    }
+    if (!recordingsWindow->isVisible()) {
+        if (stoppersWindow) {
+            recordingsWindow->setSensitivity(stoppersWindow->sensitivity());
+            recordingsWindow->setSensorEnabled(1, stoppersWindow->sensor1Enabled());
+            recordingsWindow->setSensorEnabled(2, stoppersWindow->sensor2Enabled());
+        }
+        recordingsWindow->refreshList();
+    }
+    WindowFit::bringToFront(recordingsWindow);
+}
+
+void MainWindow::setLiveRecording(const QString &path, std::shared_ptr<const SessionIndex> index)
+{
+    liveRecordingPath = path;
+    liveRecordingIndex = std::move(index);
+    if (recordingsWindow)
+        recordingsWindow->setRunningRecording(liveRecordingPath, liveRecordingIndex);
 }
 
 void MainWindow::refreshPanels()
@@ -466,8 +494,8 @@ bool MainWindow::startReading()
     const std::shared_ptr<const SessionIndex> recorded = acquisition->recordingIndex();
     rawView1.recordInto(recorded, acquisition->recordingPath(), 1);
     rawView2.recordInto(dual ? recorded : nullptr, acquisition->recordingPath(), 2);
-    if (stoppersWindow && recorded)
-        stoppersWindow->setRecordingPath(acquisition->recordingPath());
+    if (recorded)
+        setLiveRecording(acquisition->recordingPath(), recorded);
     return true;
 }
 
@@ -480,8 +508,7 @@ void MainWindow::stopReading()
         buffer2 = std::move(*leftovers.port2);
     rawView1.recordInto(nullptr, QString(), 0);
     rawView2.recordInto(nullptr, QString(), 0);
-    if (stoppersWindow)
-        stoppersWindow->setRecordingPath(QString());
+    setLiveRecording(QString(), nullptr);
     serialPort1 = nullptr;
     serialPort2 = nullptr;
     isReading = false;
@@ -510,6 +537,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (graphWindow) {
         graphWindow->close();
         graphWindow = nullptr;
+    }
+    if (recordingsWindow) {
+        recordingsWindow->close();
+        recordingsWindow = nullptr;
     }
     QMainWindow::closeEvent(event);
 }

@@ -27,7 +27,9 @@ class QPushButton;
 class QSerialPort;
 class QTranslator;
 class QVBoxLayout;
+class RecordingsWindow;
 class SerialAcquisition;
+class SessionIndex;
 class StoppersWindow;
 
 // The central window: sensor panels, command row and the owner of the measurement state.
@@ -91,6 +93,9 @@ public Q_SLOTS:
     void showAboutUsDialog();
     // Runs the port settings dialog (modal).
     void openPortSettings();
+    // Creates the recordings window on first use and brings it to the front; opened anew, it
+    // counts at the live sensitivity.
+    void openRecordingsWindow();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -124,12 +129,18 @@ private:
     QSerialPort *openPort(const SerialPortConfig &config, int number);
     void reportOpenFailure(const QString &portName, const QString &errorString);
     void setMenuMeasurementRunning(bool running);
+    // The recording being written now (none: empty), for the recordings window.
+    void setLiveRecording(const QString &path, std::shared_ptr<const SessionIndex> index);
 
     QWidget *centralArea = nullptr;
     QVBoxLayout *mainLayout = nullptr;
     // Keeps the stoppers window until the main window goes, also after closing has cleared
     // `stoppersWindow`.
     std::unique_ptr<StoppersWindow> stoppersWindowOwner;
+    // The same for the recordings window.
+    std::unique_ptr<RecordingsWindow> recordingsWindowOwner;
+    QString liveRecordingPath;
+    std::shared_ptr<const SessionIndex> liveRecordingIndex;
     // The sensor panels show the latest reading at once after a quiet spell, then at most
     // once per interval.
     static constexpr std::chrono::milliseconds panelRefreshInterval{40};
@@ -145,6 +156,7 @@ public:
     QPointer<QWidget> graphWindow;
     AppMenu *appMenu = nullptr;
     StoppersWindow *stoppersWindow = nullptr;
+    RecordingsWindow *recordingsWindow = nullptr;
     PortSettings *portSettings = nullptr;
 
     QCheckBox *dualPortCheck = nullptr;

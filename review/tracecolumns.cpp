@@ -19,8 +19,8 @@ TraceColumns::~TraceColumns() = default;
 void TraceColumns::refresh()
 {
     const qsizetype count = index->count(port);
-    for (auto i = qsizetype(blocks.size()); i < count; ++i) {
-        SessionIndex::Block block = index->at(port, i);
+    for (; indexed < count; ++indexed) {
+        SessionIndex::Block block = index->at(port, indexed);
         if (block.frames > 0)
             blocks.push_back(std::move(block));
     }
@@ -63,10 +63,13 @@ const std::vector<TraceColumns::Frame> *TraceColumns::framesOf(std::size_t block
         for (qsizetype i = 0; i < batch.readings.size(); ++i)
             frames.push_back(Frame{nsOf(batch.arrivals[std::size_t(i)]), batch.readings.at(i).distanceMm});
     }
-    if (kept.size() >= keptBlocks) {
-        kept.erase(recent.back());
+    while (!recent.empty() && keptCount + qint64(frames.size()) > keptFrames) {
+        const auto oldest = kept.find(recent.back());
+        keptCount -= qint64(oldest->second.first.size());
+        kept.erase(oldest);
         recent.pop_back();
     }
+    keptCount += qint64(frames.size());
     recent.push_front(block);
     auto &entry = kept[block];
     entry.first = std::move(frames);

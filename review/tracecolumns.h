@@ -43,8 +43,9 @@ public:
         }
     };
 
-    // Blocks read and kept for the next views.
-    static constexpr std::size_t keptBlocks = 64;
+    // Frames of the blocks read, kept for the next views (8 MiB): a view that pans or zooms by
+    // half finds half of its blocks decoded, even where it reads hundreds of them.
+    static constexpr qint64 keptFrames = qint64(1) << 19;
 
     // `port` (1 or 2) of the recording at `path` whose blocks `index` names; times are counted
     // from `origin`, the recording's start.
@@ -78,9 +79,13 @@ private:
     const Stamp origin;
     // The port's blocks as of the last view: the index only grows.
     std::vector<SessionIndex::Block> blocks;
+    // How many of the port's blocks in the index have been looked at (those without frames are
+    // not kept).
+    qsizetype indexed = 0;
     std::unique_ptr<SessionReader> reader;
     // Blocks read, the last used first.
     std::list<std::size_t> recent;
     std::unordered_map<std::size_t, std::pair<std::vector<Frame>, std::list<std::size_t>::iterator>> kept;
     qint64 readCount = 0;
+    qint64 keptCount = 0;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots from the real program under a virtual X server: the main,
-# graph and stoppers windows in English and Polish (and the debug window when Control+0 opens
-# one), written to docs/screenshots/<window>-<language>.png. Re-run it after changing what a
+# graph, stoppers and recordings windows in English and Polish (and the debug window when
+# Control+0 opens one), written to docs/screenshots/<window>-<language>.png. The recordings
+# window shows a synthetic recording that bench_recordings (built beside the program) makes. Re-run it after changing what a
 # window shows and commit the pictures.
 #
 #   bash scripts/screenshots.sh [path to a built tavlin]
@@ -23,8 +24,8 @@ else
         program="$(realpath "$1")"
     else
         cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DTAVLIN_BUILD_TESTS=OFF -DTAVLIN_BUILD_BENCH=OFF
-        cmake --build "$root/build/release" --parallel "$(nproc)"
+            -DTAVLIN_BUILD_TESTS=OFF -DTAVLIN_BUILD_BENCH=ON
+        cmake --build "$root/build/release" --parallel "$(nproc)" --target tavlin bench_recordings
         program="$root/build/release/tavlin"
     fi
     exec xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" bash "$0" --inside-x "$program"
@@ -82,8 +83,23 @@ press_after_tabs() { # window-id tabs
 tabs_to_graph=2
 tabs_graph_to_stoppers=5
 
+# A recording of two sensors, 20 minutes at 1,000 frames/s each, for the recordings window.
+maker="$(dirname "$program")/bench/bench_recordings"
+recording=""
+if [ -x "$maker" ]; then
+    recording="$work/$(date -d '-20 min' +%Y%m%d-%H%M%S)-000-1.tvsession"
+    "$maker" --make "$recording" 2400000
+else
+    echo "screenshots: no $maker: the recordings window is left out" >&2
+fi
+
 for lang in en pl; do
     export XDG_CONFIG_HOME="$work/config-$lang"
+    export XDG_DATA_HOME="$work/data-$lang"
+    if [ -n "$recording" ]; then
+        mkdir -p "$XDG_DATA_HOME/tavlin/sessions"
+        cp "$recording" "$XDG_DATA_HOME/tavlin/sessions/"
+    fi
     mkdir -p "$XDG_CONFIG_HOME/VORA"
     # Dual-port mode shows both sensors' panels.
     printf '[General]\nlanguage=%s\nuseOneCOM=false\n' "$lang" > "$XDG_CONFIG_HOME/VORA/TavlinApp.conf"
@@ -133,6 +149,25 @@ for lang in en pl; do
         xdotool key Return
     fi
     shoot "$stoppers" "stoppers-$lang"
+
+    # The recordings window, from the application menu's last entry: its title is at the menu
+    # bar's left end, and Up from a menu just opened takes its last entry.
+    if [ -n "$recording" ]; then
+        # Over the stoppers window, which may lie on it.
+        xdotool windowraise "$main"
+        focus_window "$main"
+        xdotool mousemove --window "$main" 30 10 click 1
+        sleep 0.5
+        xdotool key Up Return
+        xdotool mousemove 1900 1190
+        recordings="$(wait_for_window '^(Recordings|Nagrania)$' 10)" || {
+            echo "screenshots: the menu's last entry did not open the recordings window" >&2
+            exit 1
+        }
+        # The trace is drawn and the drops counted on threads of their own.
+        sleep 4
+        shoot "$recordings" "recordings-$lang"
+    fi
 
     kill "$app"
     wait "$app" 2>/dev/null || true

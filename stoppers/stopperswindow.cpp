@@ -3,7 +3,6 @@
 #include "common/appsettings.h"
 #include "drops/durationformat.h"
 #include "stoppers/intervalexport.h"
-#include "stoppers/recountdialog.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -85,7 +84,7 @@ StoppersWindow::StoppersWindow(MainWindow *mainWindowPointer, QWidget *parent)
     connect(saveIntervals1Button, &QPushButton::clicked, this, &StoppersWindow::saveIntervals1);
     connect(saveIntervals2Button, &QPushButton::clicked, this, &StoppersWindow::saveIntervals2);
     connect(sensitivitySlider, &QSlider::valueChanged, this, &StoppersWindow::onSensitivityChanged);
-    connect(recountButton, &QPushButton::clicked, this, &StoppersWindow::openRecountDialog);
+    connect(recountButton, &QPushButton::clicked, this, &StoppersWindow::recordingsRequested);
     connect(enableSensor1Check, &QCheckBox::toggled, this,
             [this](bool checked) { detector.setEnabled(1, checked); });
     connect(enableSensor2Check, &QCheckBox::toggled, this,
@@ -150,42 +149,6 @@ void StoppersWindow::setDropClock(DropDetector::Clock clock)
 void StoppersWindow::setSaveFileNameProvider(SaveFileNameProvider provider)
 {
     saveFileNameProvider = std::move(provider);
-    if (recountDialog)
-        recountDialog->setSaveFileNameProvider(saveFileNameProvider);
-}
-
-void StoppersWindow::setSessionFileNameProvider(SaveFileNameProvider provider)
-{
-    sessionFileNameProvider = std::move(provider);
-    if (recountDialog)
-        recountDialog->setOpenFileNameProvider(sessionFileNameProvider);
-}
-
-void StoppersWindow::setRecordingPath(const QString &path)
-{
-    recordingPath = path;
-    if (recountDialog)
-        recountDialog->setRecordingPath(recordingPath);
-}
-
-void StoppersWindow::openRecountDialog()
-{
-    if (!recountDialog) {
-        recountDialog = new RecountDialog(this);
-        recountDialog->setOpenFileNameProvider(sessionFileNameProvider);
-        recountDialog->setSaveFileNameProvider(saveFileNameProvider);
-        recountDialog->setRecordingPath(recordingPath);
-    }
-    // Opened anew, it starts from what live detection uses now; while open, it keeps the
-    // user's choice.
-    if (!recountDialog->isVisible()) {
-        recountDialog->setSensitivity(detector.sensitivity());
-        recountDialog->setSensorEnabled(1, detector.isEnabled(1));
-        recountDialog->setSensorEnabled(2, detector.isEnabled(2));
-    }
-    recountDialog->show();
-    recountDialog->raise();
-    recountDialog->activateWindow();
 }
 
 void StoppersWindow::checkDrop1(qint32 distanceMm)

@@ -20,10 +20,9 @@ class QPushButton;
 class QSlider;
 class QTextEdit;
 class QTimer;
-class RecountDialog;
 
 // The "Drop Timers" window: drop sensitivity, and per sensor the drop counter, stopwatch,
-// interval log and interval export; and a dialog that counts the drops of a recording again.
+// interval log and interval export; and the way to the recordings, where drops are counted again.
 class StoppersWindow : public QMainWindow
 {
     Q_OBJECT
@@ -73,14 +72,8 @@ public:
 
     // Where drop times come from; the system's clocks unless replaced.
     void setDropClock(DropDetector::Clock clock);
-    // Replaces the save-file dialog of the interval export (also the re-count's).
+    // Replaces the save-file dialog of the interval export.
     void setSaveFileNameProvider(SaveFileNameProvider provider);
-    // Replaces the open-file dialog in which the re-count's session file is chosen; it is
-    // asked with the session folder in place of a default name.
-    void setSessionFileNameProvider(SaveFileNameProvider provider);
-    // The session file the running measurement records to; empty while none records. The
-    // re-count offers it as the running session.
-    void setRecordingPath(const QString &path);
 
     QSlider *sensitivitySlider = nullptr;
     QLabel *sensitivityLabel = nullptr;
@@ -95,11 +88,13 @@ public:
     QPushButton *saveIntervals1Button = nullptr;
     QPushButton *saveIntervals2Button = nullptr;
     QGroupBox *sensor2Panel = nullptr;
+    // "Count Drops Again…": the recordings window, which counts at any sensitivity.
     QPushButton *recountButton = nullptr;
-    // Made when first opened.
-    RecountDialog *recountDialog = nullptr;
     QTimer *stoper1Timer = nullptr;
     QTimer *stoper2Timer = nullptr;
+
+Q_SIGNALS:
+    void recordingsRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -127,7 +122,6 @@ private:
     static std::chrono::nanoseconds framePeriod(const QWidget *display);
     void showOutcome(const DropDetector::Outcome &outcome, QTextEdit *intervalLog);
     void saveIntervals(int sensor);
-    void openRecountDialog();
 
     // The window that feeds the readings; nothing here calls back into it.
     MainWindow *mainWindow = nullptr;
@@ -137,6 +131,4 @@ private:
     RefreshPacer stoper1Pacing;
     RefreshPacer stoper2Pacing;
     SaveFileNameProvider saveFileNameProvider;
-    SaveFileNameProvider sessionFileNameProvider;
-    QString recordingPath;
 };

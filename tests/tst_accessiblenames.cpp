@@ -1,7 +1,13 @@
 #include "mainwindow/aboutusdialog.h"
 #include "debug/debugwindow.h"
 #include "graph/graphwindow.h"
-#include "stoppers/recountdialog.h"
+#include "recordings/recordingswindow.h"
+#include "recordings/intervalhistogramview.h"
+#include "recordings/traceview.h"
+
+#include <QProgressBar>
+#include <QTableView>
+#include <QTreeWidget>
 #include "testsupport.h"
 #ifdef Q_OS_UNIX
 #include "ptypair.h"
@@ -241,11 +247,11 @@ void TestAccessibleNames::everyValueNamedApart()
     DebugWindow debug(&w);
     GraphWindow graph(&w);
     AboutUsDialog about(&w);
-    RecountDialog recount(&stoppers);
+    RecordingsWindow recordings;
 
     for (QWidget *root : {static_cast<QWidget *>(&w), static_cast<QWidget *>(&stoppers),
                           static_cast<QWidget *>(&debug), static_cast<QWidget *>(&graph),
-                          static_cast<QWidget *>(&about), static_cast<QWidget *>(&recount),
+                          static_cast<QWidget *>(&about), static_cast<QWidget *>(&recordings),
                           w.portSettings->page1.port->parentWidget(),
                           w.portSettings->page2.port->parentWidget()}) {
         checkNamedApart(root);
@@ -256,10 +262,14 @@ void TestAccessibleNames::everyValueNamedApart()
     QCOMPARE(accessibleName(graph.periodSlider), QStringLiteral("Recording period [ms]"));
     QCOMPARE(accessibleName(w.portSettings->page1.baudRate), QStringLiteral("Baud rate"));
     QCOMPARE(accessibleName(w.portSettings->infoView), QStringLiteral("Connected serial ports"));
-    QCOMPARE(accessibleName(recount.sessionFileEdit), QStringLiteral("Session file to count again"));
-    QCOMPARE(accessibleName(recount.sensitivitySpin), QStringLiteral("Sensitivity to count again with"));
-    QCOMPARE(accessibleName(recount.intervalLog2), QStringLiteral("Sensor 2 drop intervals counted again"));
-    QCOMPARE(accessibleName(recount.dropCountLabel1), QStringLiteral("Sensor 1 drops counted again: 0"));
+    QCOMPARE(accessibleName(recordings.sensitivitySlider), QStringLiteral("Sensitivity to count again with"));
+    QCOMPARE(accessibleName(recordings.traceView), QStringLiteral("Distance trace of the chosen recording"));
+    QCOMPARE(accessibleName(recordings.histogram2), QStringLiteral("Sensor 2 interval histogram"));
+    QCOMPARE(accessibleName(recordings.statsLabel1), QStringLiteral("Sensor 1 interval statistics"));
+    QCOMPARE(accessibleName(recordings.dropTable), QStringLiteral("Drops counted again"));
+    QCOMPARE(accessibleName(recordings.recordingList), QStringLiteral("Recordings, newest first"));
+    QCOMPARE(accessibleName(recordings.countProgress), QStringLiteral("Counting progress"));
+    QCOMPARE(accessibleName(recordings.dropCountLabel1), QStringLiteral("Sensor 1 drops: not counted"));
 
     // A name that carries the value changes with it.
     w.sensor1.timeMs = 65432;
@@ -280,7 +290,7 @@ void TestAccessibleNames::buttonsAndChartNamed()
 {
     MainWindow w;
     StoppersWindow stoppers(&w);
-    RecountDialog recount(&stoppers);
+    RecordingsWindow recount(&w);
     GraphWindow graph(&w);
     for (QWidget *root : {static_cast<QWidget *>(&w), static_cast<QWidget *>(&stoppers),
                           static_cast<QWidget *>(&recount), static_cast<QWidget *>(&graph)}) {

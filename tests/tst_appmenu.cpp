@@ -137,10 +137,11 @@ void TestAppMenu::entries()
     // nullptr stands for a separator.
     const QList<QAction *> expected{menu->portSettingsAction, menu->graphAction, nullptr,
         menu->measurementAction, menu->saveDataAction, nullptr, menu->languageMenu->menuAction(),
-        nullptr, menu->aboutUsAction};
+        nullptr, menu->aboutUsAction, menu->recordingsAction};
     const QStringList texts{QStringLiteral("Port settings"), QStringLiteral("Graph"), QString(),
         QStringLiteral("Start measurement"), QStringLiteral("Save data to file"), QString(),
-        QStringLiteral("Language"), QString(), QStringLiteral("About us")};
+        QStringLiteral("Language"), QString(), QStringLiteral("About us"),
+        QStringLiteral("Recordings")};
     const QList<QAction *> actual = menu->menu->actions();
     QCOMPARE(actual.size(), expected.size());
     for (int i = 0; i < actual.size(); ++i) {
@@ -211,11 +212,12 @@ void TestAppMenu::entriesEmitRequests_data()
     QTest::addColumn<int>("entry");
     QTest::addColumn<int>("request");
 
-    // Entries and requests by position: port settings, graph, measurement, about.
+    // Entries and requests by position: port settings, graph, measurement, about, recordings.
     QTest::newRow("Port settings") << 0 << 0;
     QTest::newRow("Graph") << 1 << 1;
     QTest::newRow("Start measurement") << 2 << 2;
     QTest::newRow("About us") << 3 << 3;
+    QTest::newRow("Recordings") << 4 << 4;
 }
 
 void TestAppMenu::entriesEmitRequests()
@@ -229,10 +231,11 @@ void TestAppMenu::entriesEmitRequests()
     QSignalSpy graph(&menu, &AppMenu::graphWindowRequested);
     QSignalSpy measurement(&menu, &AppMenu::measurementToggleRequested);
     QSignalSpy about(&menu, &AppMenu::aboutUsRequested);
+    QSignalSpy recordings(&menu, &AppMenu::recordingsRequested);
     QSignalSpy save(&menu, &AppMenu::saveDataRequested);
     const QList<QAction *> entries{menu.portSettingsAction, menu.graphAction,
-                                   menu.measurementAction, menu.aboutUsAction};
-    const QList<QSignalSpy *> spies{&portSettings, &graph, &measurement, &about};
+                                   menu.measurementAction, menu.aboutUsAction, menu.recordingsAction};
+    const QList<QSignalSpy *> spies{&portSettings, &graph, &measurement, &about, &recordings};
 
     entries[entry]->trigger();
     for (int i = 0; i < spies.size(); ++i)

@@ -7,11 +7,22 @@
 #include "recording/sessionreader.h"
 #include "smallfilesystem.h"
 #include "drops/droprecount.h"
-#include "stoppers/recountdialog.h"
+#include "mainwindow/appmenu.h"
+#include "modalanswer.h"
+#include "recordings/recordingswindow.h"
+#include "recordings/traceview.h"
+#include "testfiles.h"
 #include "stoppers/stopperswindow.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTreeWidget>
 #include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
@@ -127,8 +138,8 @@ private Q_SLOTS:
     void liveDropsCountedAgain_data();
     void liveDropsCountedAgain();
     void countedAgainAfterQuickRestart();
-    void runningSessionOfferedWhileRecorded_data();
-    void runningSessionOfferedWhileRecorded();
+    void runningRecordingListedWhileRecorded_data();
+    void runningRecordingListedWhileRecorded();
 };
 
 void TestMeasurementRecording::init()
@@ -379,6 +390,8 @@ void TestMeasurementRecording::liveDropsCountedAgain()
 {
     QFETCH(int, sensitivity);
     QFETCH(bool, sameAsLive);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
 
     // 200 frames a second of the sensor's time, written ten at a time as they are due; a dip
     // every 100 frames, 100 mm deep and every third one 200 mm.
@@ -429,6 +442,72 @@ void TestMeasurementRecording::liveDropsCountedAgain()
         for (const qint64 interval : again.intervals(1))
             QVERIFY2(qAbs(interval - 1500) <= 50, qPrintable(QString::number(interval)));
     }
+
+    // The recordings window, from the menu's last entry, counts the same at the live sensitivity
+    // (one of the window's range, which is the live window's).
+    if (!sameAsLive)
+        return;
+    QCOMPARE(w.appMenu->menu->actions().constLast(), w.appMenu->recordingsAction);
+    w.appMenu->recordingsAction->trigger();
+    RecordingsWindow *r = w.recordingsWindow;
+    QVERIFY(r);
+    QVERIFY(r->isVisible());
+    QCOMPARE(r->selectedPath(), files.constFirst());
+    QCOMPARE(r->sensitivitySlider->value(), int(DropDetector::defaultSensitivity));
+    r->sensitivitySlider->setValue(sensitivity);
+    QVERIFY(r->isCounting() || r->result());
+    QTRY_VERIFY_WITH_TIMEOUT(!r->isCounting() && r->result(), 20000);
+    QCOMPARE(r->result()->sensitivity, sensitivity);
+    QCOMPARE(r->result()->events, again.events);
+    QCOMPARE(r->dropCountLabel1->text(), QStringLiteral("Drops: %1").arg(again.dropCount(1)));
+    QCOMPARE(r->result()->intervals(1), loggedIntervals(w.stoppersWindow->intervalLog1));
+
+    // Its frame export equals the live data export of the same frames, byte for byte.
+    const QString live = tmp.filePath(QStringLiteral("live.csv"));
+    const QString recorded = tmp.filePath(QStringLiteral("recorded.csv"));
+    QStringList said;
+    {
+        ModalAnswer answerer([&live, &said](QWidget *modal) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(nameEdit);
+                nameEdit->setText(live);
+                // What the dialog's Save button does.
+                static_cast<QDialog *>(dialog)->accept();
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                said << box->windowTitle();
+                box->button(QMessageBox::Ok)->click();
+            } else {
+                modal->close();
+            }
+        });
+        w.saveSensorData(1);
+        QCOMPARE(said, QStringList{QStringLiteral("Success")});
+    }
+    r->setSaveFileNameProvider([&recorded](QWidget *, const QString &, const QString &, const QString &) {
+        return recorded;
+    });
+    {
+        ModalAnswer answerer;
+        QVERIFY(r->saveFrames(1, false));
+        QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Success")});
+    }
+    const QByteArray liveBytes = TestFiles::readAll(live);
+    QCOMPARE(liveBytes.count('\n'), 1601);
+    QCOMPARE(TestFiles::readAll(recorded), liveBytes);
+
+    // The stretch the trace shows: the rows of the frames within it, in the same form.
+    r->traceView->show(r->traceView->viewport().length() / 4, r->traceView->viewport().length() / 2);
+    {
+        ModalAnswer answerer;
+        QVERIFY(r->saveFrames(1, true));
+    }
+    const QByteArray stretch = TestFiles::readAll(recorded);
+    const QByteArray header = liveBytes.left(liveBytes.indexOf('\n') + 1);
+    QVERIFY(stretch.startsWith(header));
+    const QByteArray rows = stretch.mid(header.size());
+    QVERIFY2(rows.count('\n') > 300 && rows.count('\n') < 500, qPrintable(QString::number(rows.count('\n'))));
+    QVERIFY(liveBytes.contains(rows));
 }
 
 // Stopped and started again within a second while the sensor keeps sending: the second
@@ -503,7 +582,7 @@ void TestMeasurementRecording::countedAgainAfterQuickRestart()
              qPrintable(again.events.constFirst().time.toString(Qt::ISODateWithMs)));
 }
 
-void TestMeasurementRecording::runningSessionOfferedWhileRecorded_data()
+void TestMeasurementRecording::runningRecordingListedWhileRecorded_data()
 {
     QTest::addColumn<bool>("record");
     QTest::addColumn<QString>("fault");
@@ -514,9 +593,10 @@ void TestMeasurementRecording::runningSessionOfferedWhileRecorded_data()
     QTest::newRow("file cannot be made") << true << QStringLiteral("file");
 }
 
-// The re-count offers the running session only while its file is being written: not when the
-// recording could not even make its folder or its file.
-void TestMeasurementRecording::runningSessionOfferedWhileRecorded()
+// The recordings window, opened by "Count Drops Again…", lists the running measurement's
+// recording while its file is being written and follows it as it grows; not when the recording
+// could not even make its folder or its file.
+void TestMeasurementRecording::runningRecordingListedWhileRecorded()
 {
     QFETCH(bool, record);
     QFETCH(QString, fault);
@@ -545,35 +625,48 @@ void TestMeasurementRecording::runningSessionOfferedWhileRecorded()
     QVERIFY(w.isMeasuring);
     QVERIFY(w.stoppersWindow);
     w.stoppersWindow->recountButton->click();
-    RecountDialog *d = w.stoppersWindow->recountDialog;
-    QVERIFY(d);
+    RecordingsWindow *r = w.recordingsWindow;
+    QVERIFY(r);
+    QVERIFY(r->isVisible());
     const QStringList sent = send(device, 200);
     QTRY_COMPARE_WITH_TIMEOUT(framesOf(w.rawView1), sent, 20000);
 
     if (record && fault.isEmpty()) {
         QTRY_VERIFY(!sessionFiles().isEmpty());
-        QVERIFY(d->runningSessionChoice->isEnabled());
-        QVERIFY(d->runningSessionChoice->isChecked());
-        QCOMPARE(d->runningSessionChoice->toolTip(), QDir::toNativeSeparators(sessionFiles().constFirst()));
-        QVERIFY(d->countButton->isEnabled());
-    } else {
-        if (record) {
-            QTRY_VERIFY_WITH_TIMEOUT(w.statusBar()->currentMessage().startsWith(QLatin1String("Recording stopped: ")),
-                                     10000);
-            if (fault == QLatin1String("file"))
-                QVERIFY2(w.statusBar()->currentMessage().contains(QLatin1String("File name too long")),
-                         qPrintable(w.statusBar()->currentMessage()));
-        }
-        QVERIFY(!d->runningSessionChoice->isEnabled());
-        QVERIFY(d->sessionFileChoice->isChecked());
-        QVERIFY(!d->countButton->isEnabled());
-        QVERIFY(sessionFiles().isEmpty());
-    }
+        const QString path = sessionFiles().constFirst();
+        // Listed within a second of its file's making.
+        QTRY_COMPARE_WITH_TIMEOUT(r->recordingList->topLevelItemCount(), 1, 5000);
+        QCOMPARE(r->selectedPath(), path);
+        QCOMPARE(r->recordingList->topLevelItem(0)->text(5), QStringLiteral("Recording"));
+        // It cannot be deleted while it is written.
+        QVERIFY(!r->deleteButton->isEnabled());
+        // It grows on the screen as the frames reach the disk.
+        QTRY_COMPARE_WITH_TIMEOUT(r->recordingList->topLevelItem(0)->text(3), QLocale().toString(200), 10000);
+        const QStringList more = send(device, 300, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(r->recordingList->topLevelItem(0)->text(3), QLocale().toString(500), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(r->traceView->picture() && r->traceView->picture()->lengthNs > 0, 10000);
+        QCOMPARE(framesOf(w.rawView1), sent + more);
 
-    // Once the measurement stops, nothing is being written.
+        // Once it stops it is a recording like any other.
+        w.startStopButton->click();
+        QVERIFY(!w.isMeasuring);
+        QCOMPARE(r->recordingList->topLevelItem(0)->text(5), QStringLiteral("Ended cleanly"));
+        QCOMPARE(r->recordingList->topLevelItem(0)->text(3), QLocale().toString(500));
+        QVERIFY(r->deleteButton->isEnabled());
+        return;
+    }
+    if (record) {
+        QTRY_VERIFY_WITH_TIMEOUT(w.statusBar()->currentMessage().startsWith(QLatin1String("Recording stopped: ")),
+                                 10000);
+        if (fault == QLatin1String("file"))
+            QVERIFY2(w.statusBar()->currentMessage().contains(QLatin1String("File name too long")),
+                     qPrintable(w.statusBar()->currentMessage()));
+    }
+    QVERIFY(sessionFiles().isEmpty());
+    QCOMPARE(r->recordingList->topLevelItemCount(), 0);
+    QVERIFY(!r->runningTimer->isActive());
     w.startStopButton->click();
     QVERIFY(!w.isMeasuring);
-    QVERIFY(!d->runningSessionChoice->isEnabled());
     QCOMPARE(framesOf(w.rawView1), sent);
 }
 

@@ -2,21 +2,15 @@
 #include "common/languagechoice.h"
 #include "mainwindow/mainwindow.h"
 #include "recording/sessionfolder.h"
-#include "recording/sessionwriter.h"
-#include "drops/droprecount.h"
-#include "drops/durationformat.h"
 #include "drops/intervalreport.h"
-#include "stoppers/recountdialog.h"
 #include "stoppers/stopperswindow.h"
 
-#include "dipstream.h"
 #include "filesizelimit.h"
 #include "paintcheck.h"
 #include "portsettings/portsettings.h"
 #ifdef Q_OS_UNIX
 #include "ptypair.h"
 #endif
-#include "sessionfilebuilder.h"
 #include "testfiles.h"
 #include "testsupport.h"
 
@@ -141,56 +135,6 @@ QString withoutTimeStamp(QString text)
     return text.replace(stamp, QStringLiteral("Generated: <now>"));
 }
 
-// A recording of `stream` as the writer leaves it once it has ended.
-void recordSession(const QString &path, const DipStream &stream)
-{
-    SessionWriter writer(path);
-    writer.start();
-    for (const FrameBatch &read : stream.reads)
-        QVERIFY(writer.append(read.port, read.text, read.arrivals));
-}
-
-// The lines the live interval log shows for these intervals.
-QString logLines(const QList<qint64> &intervals)
-{
-    QString lines;
-    for (const qint64 interval : intervals)
-        lines += DropDetector::intervalLogLine(interval);
-    return lines;
-}
-
-// Opens the stoppers window's re-count dialog, which picks `path` when asked for a file.
-RecountDialog *openRecount(StoppersWindow &w, const QString &path)
-{
-    w.setSessionFileNameProvider([path](QWidget *, const QString &, const QString &, const QString &) {
-        return path;
-    });
-    w.recountButton->click();
-    return w.recountDialog;
-}
-
-// Starts a count and waits for it: it runs on a thread of its own. Message boxes it raises are
-// answered by whoever answers them while this waits.
-bool countAndWait(RecountDialog *d)
-{
-    QSignalSpy counted(d, &RecountDialog::counted);
-    d->countButton->click();
-    // The click has returned before the count is done; another cannot start meanwhile.
-    if (!d->isCounting() || d->countButton->isEnabled() || !counted.isEmpty())
-        return false;
-    return counted.wait(30000) || counted.count() == 1;
-}
-
-// Opens the re-count on the file at `path`, chooses it and counts it; null when any step fails.
-RecountDialog *countFile(StoppersWindow &w, const QString &path)
-{
-    RecountDialog *d = openRecount(w, path);
-    if (!d)
-        return nullptr;
-    d->chooseFileButton->click();
-    return countAndWait(d) ? d : nullptr;
-}
-
 } // namespace
 
 class TestStoppersWindow : public QObject
@@ -229,12 +173,7 @@ private Q_SLOTS:
     void failedWriteKeepsExistingFile();
     void mainWindowFeedsDrops();
     void stoppersButtonRestoresMinimised();
-    void recountChosenFile_data();
-    void recountChosenFile();
-    void recountRunningSession();
-    void recountShowsFileProblems_data();
-    void recountShowsFileProblems();
-    void recountFollowsLanguage();
+    void countAgainOpensTheRecordings();
 };
 
 void TestStoppersWindow::initTestCase()
@@ -1121,309 +1060,27 @@ void TestStoppersWindow::stoppersButtonRestoresMinimised()
     }
 }
 
-void TestStoppersWindow::recountChosenFile_data()
+// "Count Drops Again…" asks for the recordings window, where recordings are counted again; live
+// detection goes on as it was.
+void TestStoppersWindow::countAgainOpensTheRecordings()
 {
-    QTest::addColumn<qint32>("sensitivity");
-    // The dips are 25 to 120 mm deep: each sensitivity leaves out a different share of them.
-    QTest::newRow("20 mm, every dip") << qint32(20);
-    QTest::newRow("70 mm, the deeper half") << qint32(70);
-}
-
-// A session file picked in the dialog, counted with a sensitivity of its own, and each
-// sensor's intervals saved as the live interval export saves them.
-void TestStoppersWindow::recountChosenFile()
-{
-    QFETCH(qint32, sensitivity);
-    AppSettings::setUseOneCom(false);
-    QTemporaryDir tmp;
-    QVERIFY(tmp.isValid());
-    const QString path = tmp.filePath(QStringLiteral("run.tvsession"));
-    const DipStream stream(std::chrono::steady_clock::now(), std::chrono::seconds(8));
-    QVERIFY(stream.clearOfDips(sensitivity));
-    recordSession(path, stream);
-    QVERIFY(!QTest::currentTestFailed());
-
     StoppersFixture f;
     StoppersWindow &w = f.window;
     w.sensitivitySlider->setValue(42);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-
-    QWidget *askedParent = nullptr;
-    QString caption, folder, filter;
-    QString answer; // empty: the dialog is cancelled
-    w.setSessionFileNameProvider([&](QWidget *parent, const QString &c, const QString &d, const QString &x) {
-        askedParent = parent;
-        caption = c;
-        folder = d;
-        filter = x;
-        return answer;
-    });
-    QString saveCaption;
-    QString saveAs;
-    w.setSaveFileNameProvider([&](QWidget *, const QString &c, const QString &, const QString &) {
-        saveCaption = c;
-        return saveAs;
-    });
-
-    QVERIFY(!w.recountDialog);
+    QSignalSpy requested(&w, &StoppersWindow::recordingsRequested);
+    QCOMPARE(w.recountButton->text(), QStringLiteral("Count Drops Again…"));
     w.recountButton->click();
-    RecountDialog *d = w.recountDialog;
-    QVERIFY(d);
-    QVERIFY(d->isVisible());
-    QCOMPARE(d->windowTitle(), QStringLiteral("Count Drops Again"));
-    // It starts from the live sensitivity; no recording runs, so only a file can be counted.
-    QCOMPARE(d->sensitivitySpin->value(), 42);
-    QVERIFY(!d->runningSessionChoice->isEnabled());
-    QVERIFY(d->sessionFileChoice->isChecked());
-    QVERIFY(!d->countButton->isEnabled());
-    QVERIFY(!d->saveIntervals1Button->isEnabled());
-    QCOMPARE(d->summaryLabel->text(), QStringLiteral("Nothing counted yet"));
-
-    // Cancelled: nothing chosen.
-    d->chooseFileButton->click();
-    QCOMPARE(askedParent, d);
-    QCOMPARE(caption, QStringLiteral("Open Session File"));
-    QCOMPARE(folder, SessionFolder::defaultPath());
-    QCOMPARE(filter, QStringLiteral("Session Files (*.tvsession)"));
-    QVERIFY(d->sessionFileEdit->text().isEmpty());
-    QVERIFY(!d->countButton->isEnabled());
-
-    answer = path;
-    d->chooseFileButton->click();
-    QCOMPARE(d->sessionFileEdit->text(), QDir::toNativeSeparators(path));
-    QVERIFY(d->countButton->isEnabled());
-    d->sensitivitySpin->setValue(sensitivity);
-    QVERIFY(countAndWait(d));
-
-    const DropRecount::Result expected = DropRecount(sensitivity).run(path);
-    QVERIFY(d->result());
-    QCOMPARE(d->result()->sensitivity, sensitivity);
-    QVERIFY(d->problemLabel->isHidden());
-    QCOMPARE(d->summaryLabel->text(), QStringLiteral("Frames: %1 · Length: %2 · Sensitivity: %3 mm")
-                                          .arg(stream.frames)
-                                          .arg(formatDuration(expected.spanMs))
-                                          .arg(sensitivity));
-    for (const int sensor : {1, 2}) {
-        const qint32 drops = stream.dropsAt(sensor, sensitivity);
-        QVERIFY(drops > 2);
-        QCOMPARE(expected.dropCount(sensor), drops);
-        QCOMPARE(expected.intervals(sensor).size(), qsizetype(drops - 1));
-        QCOMPARE((sensor == 1 ? d->dropCountLabel1 : d->dropCountLabel2)->text(),
-                 QStringLiteral("Drops: %1").arg(drops));
-        QCOMPARE((sensor == 1 ? d->dropCountLabel1 : d->dropCountLabel2)->accessibleName(),
-                 QStringLiteral("Sensor %1 drops counted again: %2").arg(sensor).arg(drops));
-        QCOMPARE((sensor == 1 ? d->intervalLog1 : d->intervalLog2)->toPlainText(),
-                 logLines(expected.intervals(sensor)));
-    }
-    // Live detection goes on as it was.
+    QCOMPARE(requested.size(), 1);
     QCOMPARE(w.sensitivity(), 42);
-    QCOMPARE(w.dropCount1(), 0);
-    QVERIFY(w.intervalLog1->toPlainText().isEmpty());
-
-    for (const int sensor : {1, 2}) {
-        saveAs = tmp.filePath(QStringLiteral("sensor%1.csv").arg(sensor));
-        ModalAnswer answerer;
-        (sensor == 1 ? d->saveIntervals1Button : d->saveIntervals2Button)->click();
-        QVERIFY(!answerer.missedButton);
-        QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Success")});
-        QCOMPARE(answerer.boxes.first().parent, d);
-        QCOMPARE(saveCaption, QStringLiteral("Save Sensor %1 Intervals").arg(sensor));
-        IntervalReport::Header header;
-        header.sensor = sensor;
-        header.generated = QDateTime::currentDateTime();
-        header.sensitivity = sensitivity;
-        header.totalDrops = stream.dropsAt(sensor, sensitivity);
-        header.sessionMs = expected.spanMs;
-        const QString saved = QString::fromUtf8(readAll(saveAs));
-        QCOMPARE(withoutTimeStamp(saved), withoutTimeStamp(IntervalReport::format(header, expected.events, QLocale())));
-        QVERIFY2(saved.contains(QStringLiteral("\nSensitivity: %1 mm\n").arg(sensitivity)), qPrintable(saved));
-    }
-}
-
-// The running session is offered while a recording runs, and counted as it stands.
-void TestStoppersWindow::recountRunningSession()
-{
-    QTemporaryDir tmp;
-    QVERIFY(tmp.isValid());
-    const QString path = tmp.filePath(QStringLiteral("running.tvsession"));
-    const DipStream stream(std::chrono::steady_clock::now(), std::chrono::seconds(4));
-    SessionWriter writer(path);
-    writer.start();
-    for (const FrameBatch &read : stream.reads)
-        QVERIFY(writer.append(read.port, read.text, read.arrivals));
-    QTRY_COMPARE_WITH_TIMEOUT(writer.syncedFrames(), stream.frames, 30000);
-    QVERIFY(writer.isRecording());
-
-    StoppersFixture f;
-    StoppersWindow &w = f.window;
-    w.setRecordingPath(path);
-    RecountDialog *d = openRecount(w, QString());
-    QVERIFY(d);
-    QVERIFY(d->runningSessionChoice->isEnabled());
-    QVERIFY(d->runningSessionChoice->isChecked());
-    QVERIFY(d->countButton->isEnabled());
-    QVERIFY(countAndWait(d));
-    QVERIFY(d->problemLabel->isHidden());
-    for (const int sensor : {1, 2}) {
-        const qint32 drops = stream.dropsAt(sensor, DropDetector::defaultSensitivity);
-        QVERIFY(drops > 2);
-        QCOMPARE((sensor == 1 ? d->dropCountLabel1 : d->dropCountLabel2)->text(),
-                 QStringLiteral("Drops: %1").arg(drops));
-        QCOMPARE((sensor == 1 ? d->intervalLog1 : d->intervalLog2)->toPlainText(),
-                 logLines(DropRecount().run(path).intervals(sensor)));
-    }
-
-    // The recording stops: only a file can be counted now; what was counted stays shown.
-    w.setRecordingPath(QString());
-    QVERIFY(!d->runningSessionChoice->isEnabled());
-    QVERIFY(d->sessionFileChoice->isChecked());
-    QVERIFY(!d->countButton->isEnabled());
-    QCOMPARE(d->dropCountLabel1->text(),
-             QStringLiteral("Drops: %1").arg(stream.dropsAt(1, DropDetector::defaultSensitivity)));
-    QVERIFY(d->saveIntervals1Button->isEnabled());
-}
-
-void TestStoppersWindow::recountShowsFileProblems_data()
-{
-    // The file's bytes; whether nothing can be counted (then a warning says so); the message,
-    // %1 the file's name and %2 the size of the damage.
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("unreadable");
-    QTest::addColumn<QString>("message");
-
-    const DipStream stream(FrameBatch::Stamp(std::chrono::nanoseconds(123'456'789)), std::chrono::seconds(4));
-    SessionFileBuilder file;
-    for (const FrameBatch &read : stream.reads)
-        file.addBlock({read});
-    file.addEnd();
-    const qsizetype middle = file.blockStarts.size() / 2;
-    QByteArray corrupt = file.bytes;
-    const qsizetype at = file.blockStarts[middle] + BlockHeader::size + 2;
-    corrupt[at] = char(corrupt[at] ^ 0x40);
-
-    QTest::newRow("not a session") << QByteArray("Drop Measurement Data - Sensor 1\n") << true
-                                   << QStringLiteral("%1 is not a session file.");
-    SessionFileBuilder later(1'700'000'000'000, 7);
-    later.addBlock({stream.reads.front()});
-    QTest::newRow("another version") << later.bytes << true
-        << QStringLiteral("%1 is a session file of version 7, which this version of the program cannot read.");
-    QTest::newRow("corrupt block") << corrupt << false
-        << QStringLiteral("Damaged parts of %1 (%2 bytes) were skipped: the drops were counted in the rest.")
-               .arg(QStringLiteral("%1"), QString::number(file.blockSize(middle)));
-}
-
-// What is wrong with a file is said in the dialog, and in a warning when nothing could be
-// counted; a file that cannot be read shows no count, not the last one.
-void TestStoppersWindow::recountShowsFileProblems()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(bool, unreadable);
-    QFETCH(QString, message);
-
-    QTemporaryDir tmp;
-    QVERIFY(tmp.isValid());
-    const QString good = tmp.filePath(QStringLiteral("good.tvsession"));
-    recordSession(good, DipStream(std::chrono::steady_clock::now(), std::chrono::seconds(4)));
-    QVERIFY(!QTest::currentTestFailed());
-    const QString bad = tmp.filePath(QStringLiteral("bad.tvsession"));
-    writeRaw(bad, bytes);
-    message = message.arg(QDir::toNativeSeparators(bad));
-
-    StoppersFixture f;
-    StoppersWindow &w = f.window;
-    RecountDialog *d = countFile(w, good);
-    QVERIFY(d);
-    QVERIFY(d->dropCountLabel1->text() != QStringLiteral("Drops: 0"));
-    QVERIFY(!d->intervalLog1->toPlainText().isEmpty());
-
-    w.setSessionFileNameProvider([&bad](QWidget *, const QString &, const QString &, const QString &) {
-        return bad;
-    });
-    d->chooseFileButton->click();
-    {
-        ModalAnswer answerer;
-        QVERIFY(countAndWait(d));
-        QVERIFY(!answerer.missedButton);
-        if (unreadable) {
-            QCOMPARE(answerer.boxes.size(), 1);
-            QCOMPARE(answerer.boxes.first().icon, QMessageBox::Warning);
-            QCOMPARE(answerer.boxes.first().title, QStringLiteral("Count Drops Again"));
-            QCOMPARE(answerer.boxes.first().text, message);
-            QCOMPARE(answerer.boxes.first().parent, d);
-        } else {
-            QCOMPARE(answerer.answered, 0);
-        }
-    }
-    QVERIFY(!d->problemLabel->isHidden());
-    QCOMPARE(d->problemLabel->text(), message);
-
-    const DropRecount::Result expected = DropRecount().run(bad);
-    QCOMPARE(expected.readable(), !unreadable);
-    for (const int sensor : {1, 2}) {
-        QCOMPARE((sensor == 1 ? d->dropCountLabel1 : d->dropCountLabel2)->text(),
-                 QStringLiteral("Drops: %1").arg(expected.dropCount(sensor)));
-        QCOMPARE((sensor == 1 ? d->intervalLog1 : d->intervalLog2)->toPlainText(),
-                 logLines(expected.intervals(sensor)));
-        QCOMPARE((sensor == 1 ? d->saveIntervals1Button : d->saveIntervals2Button)->isEnabled(), !unreadable);
-    }
-    if (unreadable)
-        QCOMPARE(d->summaryLabel->text(), QStringLiteral("Nothing counted yet"));
-    else
-        QVERIFY(expected.dropCount(1) > 0);
-}
-
-void TestStoppersWindow::recountFollowsLanguage()
-{
-    QTemporaryDir tmp;
-    QVERIFY(tmp.isValid());
-    const QString good = tmp.filePath(QStringLiteral("good.tvsession"));
-    const DipStream stream(std::chrono::steady_clock::now(), std::chrono::seconds(4));
-    recordSession(good, stream);
-    QVERIFY(!QTest::currentTestFailed());
-    const qint32 drops = stream.dropsAt(1, DropDetector::defaultSensitivity);
-
-    StoppersFixture f;
-    StoppersWindow &w = f.window;
-    RecountDialog *d = countFile(w, good);
-    QVERIFY(d);
 
     QTranslator polish;
     QVERIFY(polish.load(LanguageChoice::cataloguePath(QStringLiteral("pl"))));
     QCoreApplication::installTranslator(&polish);
     QTest::qWait(0);
     QCOMPARE(w.recountButton->text(), QStringLiteral("Policz spadki ponownie…"));
-    QCOMPARE(d->windowTitle(), QStringLiteral("Ponowne liczenie spadków"));
-    QCOMPARE(d->countButton->text(), QStringLiteral("Policz"));
-    QCOMPARE(d->runningSessionChoice->text(), QStringLiteral("Bieżąca sesja"));
-    QCOMPARE(d->dropCountLabel1->text(), QStringLiteral("Spadki: %1").arg(drops));
-    QCOMPARE(d->dropCountLabel1->accessibleName(), QStringLiteral("Czujnik 1, spadki policzone ponownie: %1").arg(drops));
-    QVERIFY(d->summaryLabel->text().startsWith(QStringLiteral("Ramki: %1 · ").arg(stream.frames)));
-    // Its panels are retitled too.
-    const QList<QGroupBox *> groups = d->findChildren<QGroupBox *>();
-    QStringList titles;
-    for (const QGroupBox *group : groups)
-        titles << group->title();
-    QCOMPARE(titles, (QStringList{QStringLiteral("Nagranie"), QStringLiteral("Czujnik 1"), QStringLiteral("Czujnik 2")}));
-
-    // A problem is told in the language of the moment.
-    const QString bad = tmp.filePath(QStringLiteral("bad.tvsession"));
-    writeRaw(bad, QByteArray("no session\n"));
-    w.setSessionFileNameProvider([&bad](QWidget *, const QString &, const QString &, const QString &) {
-        return bad;
-    });
-    d->chooseFileButton->click();
-    {
-        ModalAnswer answerer;
-        QVERIFY(countAndWait(d));
-        QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Ponowne liczenie spadków")});
-        QCOMPARE(answerer.boxes.first().text,
-                 QStringLiteral("Plik %1 nie jest plikiem sesji.").arg(QDir::toNativeSeparators(bad)));
-    }
     QCoreApplication::removeTranslator(&polish);
     QTest::qWait(0);
-    QCOMPARE(d->countButton->text(), QStringLiteral("Count"));
-    QCOMPARE(d->problemLabel->text(), QStringLiteral("%1 is not a session file.").arg(QDir::toNativeSeparators(bad)));
+    QCOMPARE(w.recountButton->text(), QStringLiteral("Count Drops Again…"));
 }
 
 QTEST_MAIN(TestStoppersWindow)

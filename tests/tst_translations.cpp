@@ -139,7 +139,7 @@ void TestTranslations::catalogues_data()
     row("MainWindow", "Sensor 2 time, min:s.ms", "Sensor 2 time, min:s.ms", "Czujnik 2: czas, min:s.ms");
     row("StoppersWindow", "Save sensor 2 intervals", "Save sensor 2 intervals",
         "Zapisz czasy pomiędzy spadkami czujnika 2");
-    row("RecountDialog", "Save sensor 1 intervals counted again", "Save sensor 1 intervals counted again",
+    row("RecordingsWindow", "Save sensor 1 intervals counted again", "Save sensor 1 intervals counted again",
         "Zapisz ponownie policzone czasy pomiędzy spadkami czujnika 1");
     row("GraphWindow", "Distance chart", "Distance chart", "Wykres odległości");
     row("GraphWindow", "Latest readings: %1", "Latest readings: %1", "Ostatnie odczyty: %1");
@@ -168,26 +168,32 @@ void TestTranslations::catalogues_data()
     row("DropRecount", "%1 is not a session file.", "%1 is not a session file.", "Plik %1 nie jest plikiem sesji.");
     row("DropRecount", "Cannot open %1:\n%2.", "Cannot open %1:\n%2.", "Nie można otworzyć pliku %1:\n%2.");
     row("StoppersWindow", "Count Drops Again…", "Count Drops Again…", "Policz spadki ponownie…");
-    row("RecountDialog", "Count Drops Again", "Count Drops Again", "Ponowne liczenie spadków");
-    row("RecountDialog", "Session Files (*%1)", "Session Files (*%1)", "Pliki sesji (*%1)");
-    row("RecountDialog", "Frames: %1 · Length: %2 · Sensitivity: %3 mm",
+    row("AppMenu", "Recordings", "Recordings", "Nagrania");
+    row("RecordingsWindow", "Recordings", "Recordings", "Nagrania");
+    row("RecordingsWindow", "Frames: %1 · Length: %2 · Sensitivity: %3 mm",
         "Frames: %1 · Length: %2 · Sensitivity: %3 mm", "Ramki: %1 · Długość: %2 · Próg czułości: %3 mm");
-    row("RecountDialog", "Sensor 1 drops counted again: %1", "Sensor 1 drops counted again: %1",
-        "Czujnik 1, spadki policzone ponownie: %1");
     row("StoppersWindow", "Interval table for analysis (*.csv)", "Interval table for analysis (*.csv)",
         "Tabela odstępów do analizy (*.csv)");
     // The command-line tool's.
     row("RecordingTool", "No such recording: %1", "No such recording: %1", "Nie ma takiego nagrania: %1");
     row("RecordingTool", "Frames, sensor 2: %1", "Frames, sensor 2: %1", "Ramki, czujnik 2: %1");
+    row("RecordingsWindow", "Sensor %1 drops counted again: %2", "Sensor %1 drops counted again: %2",
+        "Czujnik %1, spadki policzone ponownie: %2");
+    // The same texts as the live window's, in the window's own context.
+    row("RecordingsWindow", "Drops: %1", "Drops: %1", "Spadki: %1");
+    row("RecordingsWindow", "Save Intervals", "Save Intervals", "Zapisz wynik");
+    row("RecordingsWindow", "Delete the recording %1 of %2?\nIt cannot be brought back.",
+        "Delete the recording %1 of %2?\nIt cannot be brought back.",
+        "Usunąć nagranie %1 z %2?\nNie będzie można go przywrócić.");
+    row("TraceView", "No recording chosen", "No recording chosen", "Nie wybrano nagrania");
+    row("DropTableModel", "Interval [ms]", "Interval [ms]", "Odstęp [ms]");
+    row("IntervalHistogramView", "Most in a bin: %1", "Most in a bin: %1", "Najwięcej w przedziale: %1");
     // What is wrong with a recording, wherever it is read for the user.
     row("RecordingCatalog", "%1 is damaged at byte %2 (%3 bytes): that part was skipped.",
         "%1 is damaged at byte %2 (%3 bytes): that part was skipped.",
         "Plik %1 jest uszkodzony od bajtu %2 (bajty: %3): tę część pominięto.");
     row("RecordingCatalog", "%1 is being recorded now: it cannot be deleted.",
         "%1 is being recorded now: it cannot be deleted.", "Plik %1 jest właśnie nagrywany: nie można go usunąć.");
-    // The same texts as the live window's, in the dialog's own context.
-    row("RecountDialog", "Drops: %1", "Drops: %1", "Spadki: %1");
-    row("RecountDialog", "Save Intervals", "Save Intervals", "Zapisz wynik");
 }
 
 void TestTranslations::catalogues()
@@ -277,7 +283,9 @@ void TestTranslations::catalogueSources()
                                 QStringLiteral("DebugWindow"),   QStringLiteral("DropRecount"),
                                 QStringLiteral("GraphWindow"),   QStringLiteral("MainWindow"),
                                 QStringLiteral("PortSettings"),  QStringLiteral("RecordingCatalog"),
-                                QStringLiteral("RecordingTool"),   QStringLiteral("RecountDialog"),
+                                QStringLiteral("RecordingTool"), QStringLiteral("RecordingsWindow"),
+                                QStringLiteral("TraceView"), QStringLiteral("DropTableModel"),
+                                QStringLiteral("IntervalHistogramView"),
                                 QStringLiteral("SessionRecovery"), QStringLiteral("SessionWriter"),
                                 QStringLiteral("StoppersWindow")};
     for (const Catalogue *catalogue : {&en, &pl}) {

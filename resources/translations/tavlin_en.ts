@@ -96,6 +96,10 @@
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Recordings</source>
+        <translation>Recordings</translation>
+    </message>
 </context>
 <context>
     <name>DebugWindow</name>
@@ -373,6 +377,22 @@
     <message>
         <source>Frames recovered: %1. &quot;Save data&quot; exports them.</source>
         <translation>Frames recovered: %1. &quot;Save data&quot; exports them.</translation>
+    </message>
+    <message>
+        <source>Sensor 1 distance</source>
+        <translation>Sensor 1 distance</translation>
+    </message>
+    <message>
+        <source>Sensor 1 time</source>
+        <translation>Sensor 1 time</translation>
+    </message>
+    <message>
+        <source>Sensor 2 distance</source>
+        <translation>Sensor 2 distance</translation>
+    </message>
+    <message>
+        <source>Sensor 2 time</source>
+        <translation>Sensor 2 time</translation>
     </message>
 </context>
 <context>
@@ -759,125 +779,6 @@ cannot read.
     </message>
 </context>
 <context>
-    <name>RecountDialog</name>
-    <message>
-        <source>Count Drops Again</source>
-        <translation>Count Drops Again</translation>
-    </message>
-    <message>
-        <source>Recording</source>
-        <translation>Recording</translation>
-    </message>
-    <message>
-        <source>Running session</source>
-        <translation>Running session</translation>
-    </message>
-    <message>
-        <source>Session file:</source>
-        <translation>Session file:</translation>
-    </message>
-    <message>
-        <source>No file chosen</source>
-        <translation>No file chosen</translation>
-    </message>
-    <message>
-        <source>Session file to count again</source>
-        <translation>Session file to count again</translation>
-    </message>
-    <message>
-        <source>Choose…</source>
-        <translation>Choose…</translation>
-    </message>
-    <message>
-        <source>Sensitivity:</source>
-        <translation>Sensitivity:</translation>
-    </message>
-    <message>
-        <source> mm</source>
-        <translation> mm</translation>
-    </message>
-    <message>
-        <source>Sensitivity to count again with</source>
-        <translation>Sensitivity to count again with</translation>
-    </message>
-    <message>
-        <source>Count sensor 1</source>
-        <translation>Count sensor 1</translation>
-    </message>
-    <message>
-        <source>Count sensor 2</source>
-        <translation>Count sensor 2</translation>
-    </message>
-    <message>
-        <source>Count</source>
-        <translation>Count</translation>
-    </message>
-    <message>
-        <source>Sensor 1</source>
-        <translation>Sensor 1</translation>
-    </message>
-    <message>
-        <source>Sensor 2</source>
-        <translation>Sensor 2</translation>
-    </message>
-    <message>
-        <source>Time differences between drops</source>
-        <translation>Time differences between drops</translation>
-    </message>
-    <message>
-        <source>Sensor 1 drop intervals counted again</source>
-        <translation>Sensor 1 drop intervals counted again</translation>
-    </message>
-    <message>
-        <source>Save sensor 1 intervals counted again</source>
-        <translation>Save sensor 1 intervals counted again</translation>
-    </message>
-    <message>
-        <source>Save sensor 2 intervals counted again</source>
-        <translation>Save sensor 2 intervals counted again</translation>
-    </message>
-    <message>
-        <source>Sensor 2 drop intervals counted again</source>
-        <translation>Sensor 2 drop intervals counted again</translation>
-    </message>
-    <message>
-        <source>Save Intervals</source>
-        <translation>Save Intervals</translation>
-    </message>
-    <message>
-        <source>Open Session File</source>
-        <translation>Open Session File</translation>
-    </message>
-    <message>
-        <source>Session Files (*%1)</source>
-        <translation>Session Files (*%1)</translation>
-    </message>
-    <message>
-        <source>Frames: %1 · Length: %2 · Sensitivity: %3 mm</source>
-        <translation>Frames: %1 · Length: %2 · Sensitivity: %3 mm</translation>
-    </message>
-    <message>
-        <source>Nothing counted yet</source>
-        <translation>Nothing counted yet</translation>
-    </message>
-    <message>
-        <source>Drops: %1</source>
-        <translation>Drops: %1</translation>
-    </message>
-    <message>
-        <source>Sensor 1 drops counted again: %1</source>
-        <translation>Sensor 1 drops counted again: %1</translation>
-    </message>
-    <message>
-        <source>Sensor 2 drops counted again: %1</source>
-        <translation>Sensor 2 drops counted again: %1</translation>
-    </message>
-    <message>
-        <source>Counting…</source>
-        <translation>Counting…</translation>
-    </message>
-</context>
-<context>
     <name>StoppersWindow</name>
     <message>
         <source>Interval table for analysis (*.csv)</source>
@@ -992,6 +893,370 @@ Do you want to replace it?</translation>
     <message>
         <source>Cannot compress the recording</source>
         <translation>Cannot compress the recording</translation>
+    </message>
+</context>
+<context>
+    <name>TraceView</name>
+    <message>
+        <source>Reading the recording…</source>
+        <translation>Reading the recording…</translation>
+    </message>
+    <message>
+        <source>No recording chosen</source>
+        <translation>No recording chosen</translation>
+    </message>
+    <message>
+        <source>No frames</source>
+        <translation>No frames</translation>
+    </message>
+    <message>
+        <source>S%1</source>
+        <translation>S%1</translation>
+    </message>
+</context>
+<context>
+    <name>IntervalHistogramView</name>
+    <message>
+        <source>No intervals</source>
+        <translation>No intervals</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>Most in a bin: %1</source>
+        <translation>Most in a bin: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DropTableModel</name>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>Drop time</source>
+        <translation>Drop time</translation>
+    </message>
+    <message>
+        <source>Interval [ms]</source>
+        <translation>Interval [ms]</translation>
+    </message>
+    <message>
+        <source>Drop [mm]</source>
+        <translation>Drop [mm]</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingsWindow</name>
+    <message>
+        <source>Save sensor 1 intervals counted again</source>
+        <translation>Save sensor 1 intervals counted again</translation>
+    </message>
+    <message>
+        <source>Save sensor 2 intervals counted again</source>
+        <translation>Save sensor 2 intervals counted again</translation>
+    </message>
+    <message>
+        <source>Corner of the drop table</source>
+        <translation>Corner of the drop table</translation>
+    </message>
+    <message>
+        <source>Recordings</source>
+        <translation>Recordings</translation>
+    </message>
+    <message>
+        <source>Recordings, newest first</source>
+        <translation>Recordings, newest first</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Started</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>Frames 1</source>
+        <translation>Frames 1</translation>
+    </message>
+    <message>
+        <source>Frames 2</source>
+        <translation>Frames 2</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Unreadable</source>
+        <translation>Unreadable</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>Recovered</source>
+        <translation>Recovered</translation>
+    </message>
+    <message>
+        <source>Ended cleanly</source>
+        <translation>Ended cleanly</translation>
+    </message>
+    <message>
+        <source>Not ended</source>
+        <translation>Not ended</translation>
+    </message>
+    <message>
+        <source>%1, damaged</source>
+        <translation>%1, damaged</translation>
+    </message>
+    <message>
+        <source>Rename…</source>
+        <translation>Rename…</translation>
+    </message>
+    <message>
+        <source>Delete…</source>
+        <translation>Delete…</translation>
+    </message>
+    <message>
+        <source>Save Frames</source>
+        <translation>Save Frames</translation>
+    </message>
+    <message>
+        <source>Save the frames of the chosen recording</source>
+        <translation>Save the frames of the chosen recording</translation>
+    </message>
+    <message>
+        <source>Sensor 1, whole recording…</source>
+        <translation>Sensor 1, whole recording…</translation>
+    </message>
+    <message>
+        <source>Sensor 1, shown stretch…</source>
+        <translation>Sensor 1, shown stretch…</translation>
+    </message>
+    <message>
+        <source>Sensor 2, whole recording…</source>
+        <translation>Sensor 2, whole recording…</translation>
+    </message>
+    <message>
+        <source>Sensor 2, shown stretch…</source>
+        <translation>Sensor 2, shown stretch…</translation>
+    </message>
+    <message>
+        <source>Problems of the chosen recording</source>
+        <translation>Problems of the chosen recording</translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation>Distance</translation>
+    </message>
+    <message>
+        <source>Distance trace of the chosen recording</source>
+        <translation>Distance trace of the chosen recording</translation>
+    </message>
+    <message>
+        <source>Wheel or +/− zoom, a drag with the right button zooms to its stretch, a drag or the arrow keys pan, Home shows the whole recording.</source>
+        <translation>Wheel or +/− zoom, a drag with the right button zooms to its stretch, a drag or the arrow keys pan, Home shows the whole recording.</translation>
+    </message>
+    <message>
+        <source>Drops</source>
+        <translation>Drops</translation>
+    </message>
+    <message>
+        <source>Sensitivity: %1 mm</source>
+        <translation>Sensitivity: %1 mm</translation>
+    </message>
+    <message>
+        <source>Sensitivity to count again with</source>
+        <translation>Sensitivity to count again with</translation>
+    </message>
+    <message>
+        <source>Count sensor 1</source>
+        <translation>Count sensor 1</translation>
+    </message>
+    <message>
+        <source>Count sensor 2</source>
+        <translation>Count sensor 2</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Counting progress</source>
+        <translation>Counting progress</translation>
+    </message>
+    <message>
+        <source>Count status</source>
+        <translation>Count status</translation>
+    </message>
+    <message>
+        <source>Sensor 1</source>
+        <translation>Sensor 1</translation>
+    </message>
+    <message>
+        <source>Sensor 2</source>
+        <translation>Sensor 2</translation>
+    </message>
+    <message>
+        <source>Sensor 1 interval statistics</source>
+        <translation>Sensor 1 interval statistics</translation>
+    </message>
+    <message>
+        <source>Sensor 2 interval statistics</source>
+        <translation>Sensor 2 interval statistics</translation>
+    </message>
+    <message>
+        <source>Sensor 1 interval histogram</source>
+        <translation>Sensor 1 interval histogram</translation>
+    </message>
+    <message>
+        <source>Sensor 2 interval histogram</source>
+        <translation>Sensor 2 interval histogram</translation>
+    </message>
+    <message>
+        <source>Drops counted again</source>
+        <translation>Drops counted again</translation>
+    </message>
+    <message>
+        <source>Save Intervals</source>
+        <translation>Save Intervals</translation>
+    </message>
+    <message>
+        <source>Save Interval Table</source>
+        <translation>Save Interval Table</translation>
+    </message>
+    <message>
+        <source>Save every interval as a plain table</source>
+        <translation>Save every interval as a plain table</translation>
+    </message>
+    <message>
+        <source>Rename Recording</source>
+        <translation>Rename Recording</translation>
+    </message>
+    <message>
+        <source>Name of the recording:</source>
+        <translation>Name of the recording:</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Cannot rename the recording:
+%1</source>
+        <translation>Cannot rename the recording:
+%1</translation>
+    </message>
+    <message>
+        <source>Delete Recording</source>
+        <translation>Delete Recording</translation>
+    </message>
+    <message>
+        <source>Delete the recording %1 of %2?
+It cannot be brought back.</source>
+        <translation>Delete the recording %1 of %2?
+It cannot be brought back.</translation>
+    </message>
+    <message>
+        <source>Cannot delete the recording:
+%1</source>
+        <translation>Cannot delete the recording:
+%1</translation>
+    </message>
+    <message>
+        <source>Count cancelled</source>
+        <translation>Count cancelled</translation>
+    </message>
+    <message>
+        <source>Counting…</source>
+        <translation>Counting…</translation>
+    </message>
+    <message>
+        <source>Frames: %1 · Length: %2 · Sensitivity: %3 mm</source>
+        <translation>Frames: %1 · Length: %2 · Sensitivity: %3 mm</translation>
+    </message>
+    <message>
+        <source>Drops: %1</source>
+        <translation>Drops: %1</translation>
+    </message>
+    <message>
+        <source>Drops: –</source>
+        <translation>Drops: –</translation>
+    </message>
+    <message>
+        <source>Sensor %1 drops counted again: %2</source>
+        <translation>Sensor %1 drops counted again: %2</translation>
+    </message>
+    <message>
+        <source>Sensor %1 drops: not counted</source>
+        <translation>Sensor %1 drops: not counted</translation>
+    </message>
+    <message>
+        <source>Intervals: 0</source>
+        <translation>Intervals: 0</translation>
+    </message>
+    <message>
+        <source>Intervals: %1
+Mean: %2 ms · Median: %3 ms
+Standard deviation: %4 ms
+Minimum: %5 ms · Maximum: %6 ms</source>
+        <translation>Intervals: %1
+Mean: %2 ms · Median: %3 ms
+Standard deviation: %4 ms
+Minimum: %5 ms · Maximum: %6 ms</translation>
+    </message>
+    <message>
+        <source>Save Frames of Sensor %1</source>
+        <translation>Save Frames of Sensor %1</translation>
+    </message>
+    <message>
+        <source>CSV Files (*.csv)</source>
+        <translation>CSV Files (*.csv)</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>The file %1 already exists.
+Do you want to replace it?</source>
+        <translation>The file %1 already exists.
+Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Cannot write file %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>Frames have been saved to %1</source>
+        <translation>Frames have been saved to %1</translation>
+    </message>
+    <message>
+        <source>Intervals have been saved to %1</source>
+        <translation>Intervals have been saved to %1</translation>
     </message>
 </context>
 </TS>

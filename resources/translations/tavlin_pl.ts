@@ -96,6 +96,10 @@
         <source>Cancel</source>
         <translation>Anuluj</translation>
     </message>
+    <message>
+        <source>Recordings</source>
+        <translation>Nagrania</translation>
+    </message>
 </context>
 <context>
     <name>DebugWindow</name>
@@ -385,6 +389,22 @@
     <message>
         <source>Frames recovered: %1. &quot;Save data&quot; exports them.</source>
         <translation>Odzyskane ramki: %1. „Zapisz dane” je eksportuje.</translation>
+    </message>
+    <message>
+        <source>Sensor 1 distance</source>
+        <translation>Czujnik 1: odległość</translation>
+    </message>
+    <message>
+        <source>Sensor 1 time</source>
+        <translation>Czujnik 1: czas</translation>
+    </message>
+    <message>
+        <source>Sensor 2 distance</source>
+        <translation>Czujnik 2: odległość</translation>
+    </message>
+    <message>
+        <source>Sensor 2 time</source>
+        <translation>Czujnik 2: czas</translation>
     </message>
 </context>
 <context>
@@ -772,125 +792,6 @@ której ten program nie potrafi odczytać.
     </message>
 </context>
 <context>
-    <name>RecountDialog</name>
-    <message>
-        <source>Count Drops Again</source>
-        <translation>Ponowne liczenie spadków</translation>
-    </message>
-    <message>
-        <source>Recording</source>
-        <translation>Nagranie</translation>
-    </message>
-    <message>
-        <source>Running session</source>
-        <translation>Bieżąca sesja</translation>
-    </message>
-    <message>
-        <source>Session file:</source>
-        <translation>Plik sesji:</translation>
-    </message>
-    <message>
-        <source>No file chosen</source>
-        <translation>Nie wybrano pliku</translation>
-    </message>
-    <message>
-        <source>Session file to count again</source>
-        <translation>Plik sesji do ponownego liczenia</translation>
-    </message>
-    <message>
-        <source>Choose…</source>
-        <translation>Wybierz…</translation>
-    </message>
-    <message>
-        <source>Sensitivity:</source>
-        <translation>Próg czułości:</translation>
-    </message>
-    <message>
-        <source> mm</source>
-        <translation> mm</translation>
-    </message>
-    <message>
-        <source>Sensitivity to count again with</source>
-        <translation>Próg czułości ponownego liczenia</translation>
-    </message>
-    <message>
-        <source>Count sensor 1</source>
-        <translation>Licz spadki czujnika 1</translation>
-    </message>
-    <message>
-        <source>Count sensor 2</source>
-        <translation>Licz spadki czujnika 2</translation>
-    </message>
-    <message>
-        <source>Count</source>
-        <translation>Policz</translation>
-    </message>
-    <message>
-        <source>Sensor 1</source>
-        <translation>Czujnik 1</translation>
-    </message>
-    <message>
-        <source>Sensor 2</source>
-        <translation>Czujnik 2</translation>
-    </message>
-    <message>
-        <source>Time differences between drops</source>
-        <translation>Czas pomiędzy spadkami</translation>
-    </message>
-    <message>
-        <source>Sensor 1 drop intervals counted again</source>
-        <translation>Czujnik 1: czas pomiędzy spadkami, policzony ponownie</translation>
-    </message>
-    <message>
-        <source>Save sensor 1 intervals counted again</source>
-        <translation>Zapisz ponownie policzone czasy pomiędzy spadkami czujnika 1</translation>
-    </message>
-    <message>
-        <source>Save sensor 2 intervals counted again</source>
-        <translation>Zapisz ponownie policzone czasy pomiędzy spadkami czujnika 2</translation>
-    </message>
-    <message>
-        <source>Sensor 2 drop intervals counted again</source>
-        <translation>Czujnik 2: czas pomiędzy spadkami, policzony ponownie</translation>
-    </message>
-    <message>
-        <source>Save Intervals</source>
-        <translation>Zapisz wynik</translation>
-    </message>
-    <message>
-        <source>Open Session File</source>
-        <translation>Otwórz plik sesji</translation>
-    </message>
-    <message>
-        <source>Session Files (*%1)</source>
-        <translation>Pliki sesji (*%1)</translation>
-    </message>
-    <message>
-        <source>Frames: %1 · Length: %2 · Sensitivity: %3 mm</source>
-        <translation>Ramki: %1 · Długość: %2 · Próg czułości: %3 mm</translation>
-    </message>
-    <message>
-        <source>Nothing counted yet</source>
-        <translation>Jeszcze nic nie policzono</translation>
-    </message>
-    <message>
-        <source>Drops: %1</source>
-        <translation>Spadki: %1</translation>
-    </message>
-    <message>
-        <source>Sensor 1 drops counted again: %1</source>
-        <translation>Czujnik 1, spadki policzone ponownie: %1</translation>
-    </message>
-    <message>
-        <source>Sensor 2 drops counted again: %1</source>
-        <translation>Czujnik 2, spadki policzone ponownie: %1</translation>
-    </message>
-    <message>
-        <source>Counting…</source>
-        <translation>Liczenie…</translation>
-    </message>
-</context>
-<context>
     <name>StoppersWindow</name>
     <message>
         <source>Interval table for analysis (*.csv)</source>
@@ -1033,6 +934,370 @@ Czy chcesz go zastąpić?</translation>
     <message>
         <source>Cannot compress the recording</source>
         <translation>Nie można skompresować nagrania</translation>
+    </message>
+</context>
+<context>
+    <name>TraceView</name>
+    <message>
+        <source>Reading the recording…</source>
+        <translation>Odczytywanie nagrania…</translation>
+    </message>
+    <message>
+        <source>No recording chosen</source>
+        <translation>Nie wybrano nagrania</translation>
+    </message>
+    <message>
+        <source>No frames</source>
+        <translation>Brak ramek</translation>
+    </message>
+    <message>
+        <source>S%1</source>
+        <translation>C%1</translation>
+    </message>
+</context>
+<context>
+    <name>IntervalHistogramView</name>
+    <message>
+        <source>No intervals</source>
+        <translation>Brak odstępów</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>Most in a bin: %1</source>
+        <translation>Najwięcej w przedziale: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DropTableModel</name>
+    <message>
+        <source>Sensor</source>
+        <translation>Czujnik</translation>
+    </message>
+    <message>
+        <source>Drop time</source>
+        <translation>Czas spadku</translation>
+    </message>
+    <message>
+        <source>Interval [ms]</source>
+        <translation>Odstęp [ms]</translation>
+    </message>
+    <message>
+        <source>Drop [mm]</source>
+        <translation>Spadek [mm]</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingsWindow</name>
+    <message>
+        <source>Save sensor 1 intervals counted again</source>
+        <translation>Zapisz ponownie policzone czasy pomiędzy spadkami czujnika 1</translation>
+    </message>
+    <message>
+        <source>Save sensor 2 intervals counted again</source>
+        <translation>Zapisz ponownie policzone czasy pomiędzy spadkami czujnika 2</translation>
+    </message>
+    <message>
+        <source>Corner of the drop table</source>
+        <translation>Narożnik tabeli spadków</translation>
+    </message>
+    <message>
+        <source>Recordings</source>
+        <translation>Nagrania</translation>
+    </message>
+    <message>
+        <source>Recordings, newest first</source>
+        <translation>Nagrania, od najnowszego</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nazwa</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Początek</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Czas trwania</translation>
+    </message>
+    <message>
+        <source>Frames 1</source>
+        <translation>Ramki 1</translation>
+    </message>
+    <message>
+        <source>Frames 2</source>
+        <translation>Ramki 2</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Stan</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Rozmiar</translation>
+    </message>
+    <message>
+        <source>Unreadable</source>
+        <translation>Nieczytelne</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Nagrywane</translation>
+    </message>
+    <message>
+        <source>Recovered</source>
+        <translation>Odzyskane</translation>
+    </message>
+    <message>
+        <source>Ended cleanly</source>
+        <translation>Zakończone poprawnie</translation>
+    </message>
+    <message>
+        <source>Not ended</source>
+        <translation>Niezakończone</translation>
+    </message>
+    <message>
+        <source>%1, damaged</source>
+        <translation>%1, uszkodzone</translation>
+    </message>
+    <message>
+        <source>Rename…</source>
+        <translation>Zmień nazwę…</translation>
+    </message>
+    <message>
+        <source>Delete…</source>
+        <translation>Usuń…</translation>
+    </message>
+    <message>
+        <source>Save Frames</source>
+        <translation>Zapisz ramki</translation>
+    </message>
+    <message>
+        <source>Save the frames of the chosen recording</source>
+        <translation>Zapisz ramki wybranego nagrania</translation>
+    </message>
+    <message>
+        <source>Sensor 1, whole recording…</source>
+        <translation>Czujnik 1, całe nagranie…</translation>
+    </message>
+    <message>
+        <source>Sensor 1, shown stretch…</source>
+        <translation>Czujnik 1, widoczny fragment…</translation>
+    </message>
+    <message>
+        <source>Sensor 2, whole recording…</source>
+        <translation>Czujnik 2, całe nagranie…</translation>
+    </message>
+    <message>
+        <source>Sensor 2, shown stretch…</source>
+        <translation>Czujnik 2, widoczny fragment…</translation>
+    </message>
+    <message>
+        <source>Problems of the chosen recording</source>
+        <translation>Problemy wybranego nagrania</translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation>Odległość</translation>
+    </message>
+    <message>
+        <source>Distance trace of the chosen recording</source>
+        <translation>Wykres odległości wybranego nagrania</translation>
+    </message>
+    <message>
+        <source>Wheel or +/− zoom, a drag with the right button zooms to its stretch, a drag or the arrow keys pan, Home shows the whole recording.</source>
+        <translation>Kółko lub +/− przybliża, przeciągnięcie prawym przyciskiem przybliża zaznaczony fragment, przeciągnięcie lub strzałki przesuwają, Home pokazuje całe nagranie.</translation>
+    </message>
+    <message>
+        <source>Drops</source>
+        <translation>Spadki</translation>
+    </message>
+    <message>
+        <source>Sensitivity: %1 mm</source>
+        <translation>Próg czułości: %1 mm</translation>
+    </message>
+    <message>
+        <source>Sensitivity to count again with</source>
+        <translation>Próg czułości ponownego liczenia</translation>
+    </message>
+    <message>
+        <source>Count sensor 1</source>
+        <translation>Licz spadki czujnika 1</translation>
+    </message>
+    <message>
+        <source>Count sensor 2</source>
+        <translation>Licz spadki czujnika 2</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Policz</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Anuluj</translation>
+    </message>
+    <message>
+        <source>Counting progress</source>
+        <translation>Postęp liczenia</translation>
+    </message>
+    <message>
+        <source>Count status</source>
+        <translation>Stan liczenia</translation>
+    </message>
+    <message>
+        <source>Sensor 1</source>
+        <translation>Czujnik 1</translation>
+    </message>
+    <message>
+        <source>Sensor 2</source>
+        <translation>Czujnik 2</translation>
+    </message>
+    <message>
+        <source>Sensor 1 interval statistics</source>
+        <translation>Czujnik 1: statystyka odstępów</translation>
+    </message>
+    <message>
+        <source>Sensor 2 interval statistics</source>
+        <translation>Czujnik 2: statystyka odstępów</translation>
+    </message>
+    <message>
+        <source>Sensor 1 interval histogram</source>
+        <translation>Czujnik 1: histogram odstępów</translation>
+    </message>
+    <message>
+        <source>Sensor 2 interval histogram</source>
+        <translation>Czujnik 2: histogram odstępów</translation>
+    </message>
+    <message>
+        <source>Drops counted again</source>
+        <translation>Spadki policzone ponownie</translation>
+    </message>
+    <message>
+        <source>Save Intervals</source>
+        <translation>Zapisz wynik</translation>
+    </message>
+    <message>
+        <source>Save Interval Table</source>
+        <translation>Zapisz tabelę odstępów</translation>
+    </message>
+    <message>
+        <source>Save every interval as a plain table</source>
+        <translation>Zapisz wszystkie odstępy jako zwykłą tabelę</translation>
+    </message>
+    <message>
+        <source>Rename Recording</source>
+        <translation>Zmiana nazwy nagrania</translation>
+    </message>
+    <message>
+        <source>Name of the recording:</source>
+        <translation>Nazwa nagrania:</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Błąd</translation>
+    </message>
+    <message>
+        <source>Cannot rename the recording:
+%1</source>
+        <translation>Nie można zmienić nazwy nagrania:
+%1</translation>
+    </message>
+    <message>
+        <source>Delete Recording</source>
+        <translation>Usuwanie nagrania</translation>
+    </message>
+    <message>
+        <source>Delete the recording %1 of %2?
+It cannot be brought back.</source>
+        <translation>Usunąć nagranie %1 z %2?
+Nie będzie można go przywrócić.</translation>
+    </message>
+    <message>
+        <source>Cannot delete the recording:
+%1</source>
+        <translation>Nie można usunąć nagrania:
+%1</translation>
+    </message>
+    <message>
+        <source>Count cancelled</source>
+        <translation>Liczenie anulowane</translation>
+    </message>
+    <message>
+        <source>Counting…</source>
+        <translation>Liczenie…</translation>
+    </message>
+    <message>
+        <source>Frames: %1 · Length: %2 · Sensitivity: %3 mm</source>
+        <translation>Ramki: %1 · Długość: %2 · Próg czułości: %3 mm</translation>
+    </message>
+    <message>
+        <source>Drops: %1</source>
+        <translation>Spadki: %1</translation>
+    </message>
+    <message>
+        <source>Drops: –</source>
+        <translation>Spadki: –</translation>
+    </message>
+    <message>
+        <source>Sensor %1 drops counted again: %2</source>
+        <translation>Czujnik %1, spadki policzone ponownie: %2</translation>
+    </message>
+    <message>
+        <source>Sensor %1 drops: not counted</source>
+        <translation>Czujnik %1, spadki: niepoliczone</translation>
+    </message>
+    <message>
+        <source>Intervals: 0</source>
+        <translation>Odstępy: 0</translation>
+    </message>
+    <message>
+        <source>Intervals: %1
+Mean: %2 ms · Median: %3 ms
+Standard deviation: %4 ms
+Minimum: %5 ms · Maximum: %6 ms</source>
+        <translation>Odstępy: %1
+Średnia: %2 ms · Mediana: %3 ms
+Odchylenie standardowe: %4 ms
+Minimum: %5 ms · Maksimum: %6 ms</translation>
+    </message>
+    <message>
+        <source>Save Frames of Sensor %1</source>
+        <translation>Zapisz ramki czujnika %1</translation>
+    </message>
+    <message>
+        <source>CSV Files (*.csv)</source>
+        <translation>Pliki CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Plik istnieje</translation>
+    </message>
+    <message>
+        <source>The file %1 already exists.
+Do you want to replace it?</source>
+        <translation>Plik %1 już istnieje.
+Czy chcesz go zastąpić?</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Nie można zapisać pliku %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Sukces</translation>
+    </message>
+    <message>
+        <source>Frames have been saved to %1</source>
+        <translation>Ramki zostały zapisane do %1</translation>
+    </message>
+    <message>
+        <source>Intervals have been saved to %1</source>
+        <translation>Odstępy zostały zapisane do %1</translation>
     </message>
 </context>
 </TS>
