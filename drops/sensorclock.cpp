@@ -37,7 +37,6 @@ void SensorClock::startAfresh(qint64 sensorTimeMs, Stamp arrival)
 {
     started = true;
     established = false;
-    wrapMs = 0;
     lastDigitsMs = sensorTimeMs;
     offset = Nanos(0);
     intercept = 0;
@@ -174,7 +173,6 @@ SensorClock::Stamp SensorClock::place(qint64 sensorTimeMs, Stamp arrival)
     if (step < 0 && lastDigitsMs < wrapAt
         && (wrapAt - lastDigitsMs) + sensorTimeMs <= std::chrono::milliseconds(wrapReach).count()) {
         step += wrapAt;
-        wrapMs += wrapAt;
     }
     if (step < 0) {
         restart("went back", sensorTimeMs, arrival);

@@ -115,8 +115,6 @@ private:
     int sensorNumber;
     bool started = false;
     bool established = false;
-    // Added to the frames' times: 2^32 for each wrap of the run.
-    qint64 wrapMs = 0;
     // The frame's time as it came, the last time.
     qint64 lastDigitsMs = 0;
     // Offsets are arrival minus sensor time, both counted from the run's start. `offset` is
