@@ -52,6 +52,8 @@ void SensorClock::startAfresh(qint64 sensorTimeMs, Stamp arrival)
     steadySince = arrival;
     drift = 0;
     driftKnown = false;
+    driftRetaken = false;
+    steadyUnderDriftSince = arrival;
     driftTakenAt = arrival;
     driftTakenOver = Nanos(0);
     buckets.clear();
@@ -113,6 +115,7 @@ bool SensorClock::follow(Nanos observed, Stamp arrival)
                 return false;
             drift = estimate;
             driftKnown = true;
+            driftRetaken = true;
             driftTakenAt = arrival;
             driftTakenOver = span;
         }
@@ -125,6 +128,17 @@ bool SensorClock::follow(Nanos observed, Stamp arrival)
         windowLowest = std::numeric_limits<double>::infinity();
         for (auto bucket = buckets.crbegin(); bucket != buckets.crend() && arrival - bucket->at <= window; ++bucket)
             windowLowest = std::min(windowLowest, corrected(*bucket));
+        if (driftRetaken) {
+            // Under the new slope, no frame has come quicker by more than `settleStep` since
+            // the first of the window's lows that lies within it of the lowest.
+            steadyUnderDriftSince = arrival;
+            for (const Low &bucket : buckets) {
+                if (arrival - bucket.at <= window && corrected(bucket) <= windowLowest + nanos(settleStep)) {
+                    steadyUnderDriftSince = bucket.at;
+                    break;
+                }
+            }
+        }
     }
     intercept = std::min(windowLowest, corrected(bucketLow));
     offset = Nanos(std::llround(intercept + drift * nanos(arrival - runStart)));
@@ -213,7 +227,13 @@ SensorClock::Stamp SensorClock::place(qint64 sensorTimeMs, Stamp arrival)
             return clamped(arrival);
         }
     }
-    if (intercept > settleReference) {
+    if (driftRetaken) {
+        // Taking the drift anew corrects every low by another slope: that is no quicker
+        // frame, so the wait starts again only from where the lows corrected by it say.
+        driftRetaken = false;
+        settleReference = intercept;
+        steadySince = std::max(steadySince, steadyUnderDriftSince);
+    } else if (intercept > settleReference) {
         settleReference = intercept;
     } else if (intercept < settleReference - nanos(settleStep)) {
         settleReference = intercept;

@@ -32,7 +32,9 @@ public:
     using Stamp = std::chrono::steady_clock::time_point;
 
     // How long the sensor's time must run in step with ours, its drift-corrected offset
-    // lowered by no more than `settleStep`, before frames are placed by it.
+    // lowered by no more than `settleStep`, before frames are placed by it. Taking the drift
+    // anew is no quicker frame: the lows are judged again by the new slope, not waited for
+    // afresh, so a sensor holds as soon as its first drift is known if its lows were steady.
     static constexpr std::chrono::milliseconds settleTime{1000};
     static constexpr std::chrono::microseconds settleStep{2000};
     // The lowest offsets are kept per `lowBucket` of arrivals.
@@ -130,10 +132,13 @@ private:
     Low bucketLow;
     // The lowest corrected offset of the closed buckets in the window.
     double windowLowest = 0;
-    // How much the offset grows per unit of local time, whether that is known, when it was
-    // last taken and over how long.
+    // Since when the lows have been steady by the drift last taken, as taken with it.
+    Stamp steadyUnderDriftSince;
+    // How much the offset grows per unit of local time, whether that is known, whether it
+    // was just taken, when it was last taken and over how long.
     double drift = 0;
     bool driftKnown = false;
+    bool driftRetaken = false;
     Stamp driftTakenAt;
     Nanos driftTakenOver{0};
     // The corrected offset when it last fell by more than `settleStep` (or rose), and when it
