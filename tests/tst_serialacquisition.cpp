@@ -122,6 +122,9 @@ struct SensorStream
     int burstFrames = 1;
     // ... and up to this much later (never before the burst ahead of it).
     int maxDelayMs = 0;
+    // Frames after the sensor's time (re)started before the drift of its clock is known
+    // well: over a bursty link, its first estimates are rough.
+    int driftKnownFrames = 800;
     quint32 seed = 1;
 
     bool isDip(int frame) const
@@ -194,10 +197,9 @@ std::thread playStreams(const std::vector<SensorStream> &streams, std::atomic<bo
 // 500 ms before it holds.
 void verifyDrops(const SensorStream &stream, StoppersWindow &stoppers, int sensor)
 {
-    // Frames after the sensor's time (re)started before its clock holds (its drift is taken
-    // over 3 s, then its lows must be steady for 1 s), and before its drift is known well.
+    // Frames after the sensor's time (re)started before its clock holds: its drift is taken
+    // over 3 s, then its lows must be steady for 1 s.
     constexpr int settleFrames = 800;
-    constexpr int driftKnownFrames = 2000;
     QCOMPARE(sensor == 1 ? stoppers.dropCount1() : stoppers.dropCount2(), stream.dips());
     const QList<qint64> intervals = loggedIntervals(sensor == 1 ? stoppers.intervalLog1 : stoppers.intervalLog2);
     QCOMPARE(intervals.size(), stream.dips() - 1);
@@ -211,7 +213,7 @@ void verifyDrops(const SensorStream &stream, StoppersWindow &stoppers, int senso
         const bool onSensorClock = runStart(from) == runStart(to) && from - runStart(from) >= settleFrames;
         const qint64 truth = onSensorClock ? stream.sensorTimeMs(to) - stream.sensorTimeMs(from)
                                            : qint64(to - from) * SensorStream::framePeriodMs;
-        const bool driftKnown = onSensorClock && from - runStart(from) >= driftKnownFrames;
+        const bool driftKnown = onSensorClock && from - runStart(from) >= stream.driftKnownFrames;
         const qint64 tolerance = driftKnown ? 2 : onSensorClock ? 10 : stream.maxDelayMs + 20;
         exact += driftKnown ? 1 : 0;
         QVERIFY2(std::abs(intervals.at(i) - truth) <= tolerance,
@@ -865,6 +867,7 @@ void TestSerialAcquisition::dropsTimedBySensorClock()
         stream.restartAt = restartAt;
         stream.burstFrames = 4;
         stream.maxDelayMs = 50;
+        stream.driftKnownFrames = 2000;
         stream.seed = quint32(17 + i);
         streams.push_back(stream);
     }
