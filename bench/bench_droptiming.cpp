@@ -1,24 +1,31 @@
 // Drop timing under load, as a user runs it: sensors streaming through real pseudo-terminals,
 // the distance dipping by 100 mm exactly every 500 ms, the stoppers window open.
 //
-// Usage: bench_droptiming [seconds per condition=60] [conditions=abcd]
+// Usage: bench_droptiming [seconds per condition=60] [conditions=abcdefgh]
 //   a  main + stoppers windows, sensor 1 at 200 frames/s
 //   b  + graph window at 10,000 points, smoothing on, dual, both sensors at 200 frames/s
 //   c  main + graph (default settings) + stoppers windows, both sensors at 5,000 frames/s
 //   d  main + stoppers windows, sensor 1 at 200 frames/s over a link that gathers its frames
 //      into 20 ms bursts and hands each over 0 to 50 ms later, in order (as Bluetooth serial
 //      links and USB adapters do)
+//   e  as d, the sensor's clock 0.5 % slow (a ceramic resonator)
+//   f  as d, the sensor's clock 2 % fast (a trimmed RC oscillator)
+//   g  as d, the sensor's clock 0.5 % fast
+//   h  as d, the sensor's clock 2 % slow
+//
+// The dips are 500 ms apart by the sensor's clock; by ours they are 500 ms divided by its pace.
 //
 // Each sensor streams for 4 s before its first dip, as it does while the user gets ready:
 // drops are timed by the sensor's own clock once it has held for a moment.
 //
 // For each condition: the GUI thread's share of a core, the serial reader thread's (when
 // there is one), the drops counted against the dips sent, and the error of every logged
-// interval against 500 ms (median, p99, max). The writers' own lateness against their
+// interval against our time between its dips' making (median, p99, max; and after the first
+// 10 s of the run). The writers' own lateness against their
 // schedule is printed too: it is part of every error; and, where every dip was counted, how
 // long after its write each drop was timed (the wall time of its record; negative over a
 // bursty link, where a drop is timed when the sensor made the dip, before the link handed it
-// over). Runs offscreen
+// over), and how far its time lies from the dip's making. Runs offscreen
 // unless QT_QPA_PLATFORM says otherwise. Prints its figures; asserts nothing.
 
 #include "common/appsettings.h"
@@ -79,10 +86,15 @@ struct Writer
     std::chrono::milliseconds duration{0};
     int burstMs = 0;
     int maxDelayMs = 0;
+    // How much faster than ours the sensor's clock runs: -0.005 is 0.5 % slow.
+    double pace = 0;
     long frames = 0;
     std::vector<double> lateMs;
     // Wall-clock time just after each dip was written, to set against the drop's record.
     std::vector<qint64> dipWrittenMs;
+    // When each dip was made, by the wall clock and by ours.
+    std::vector<double> dipMadeWallMs;
+    std::vector<Clock::time_point> dipMade;
     long dips = 0;
     bool ok = true;
 
@@ -96,19 +108,27 @@ struct Writer
         // Seeded: every run and every build sees the same delays.
         QRandomGenerator random(20261217);
         const Clock::time_point start = Clock::now();
+        const double startWallMs = double(QDateTime::currentMSecsSinceEpoch());
+        // Frame n is made when the sensor's clock has counted n periods.
+        const auto madeAt = [&](long frame) {
+            return start + std::chrono::microseconds(std::llround(double(frame) * 1e6 / double(rate) / (1 + pace)));
+        };
         Clock::time_point due = start;
         while (frames < total) {
             const long end = std::min(total, frames + framesPerBurst);
-            const Clock::time_point made = start + std::chrono::microseconds((end - 1) * 1000000 / rate);
+            const Clock::time_point made = madeAt(end - 1);
             const auto delay = std::chrono::microseconds(maxDelayMs > 0 ? random.bounded(maxDelayMs * 1000) : 0);
             due = std::max(due, made + delay);
             std::this_thread::sleep_until(due);
             QByteArray burst;
-            Clock::time_point dipMade{};
+            Clock::time_point dipAt{};
             for (; frames < end; ++frames) {
                 const bool dip = frames >= firstDip && (frames - firstDip) % framesPerDip == 0;
-                if (dip)
-                    dipMade = start + std::chrono::microseconds(frames * 1000000 / rate);
+                if (dip) {
+                    dipAt = madeAt(frames);
+                    dipMade.push_back(dipAt);
+                    dipMadeWallMs.push_back(startWallMs + std::chrono::duration<double, std::milli>(dipAt - start).count());
+                }
                 burst += "YY" + QByteArray::number(dip ? dipMm : highMm) + 'T'
                     + QByteArray::number(firstFrameTimeMs + frames * 1000 / rate) + "E\r\n";
             }
@@ -116,7 +136,7 @@ struct Writer
                 ok = false;
                 return;
             }
-            if (dipMade != Clock::time_point{}) {
+            if (dipAt != Clock::time_point{}) {
                 dipWrittenMs.push_back(QDateTime::currentMSecsSinceEpoch());
                 // Against when the link was due to hand it over.
                 lateMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
@@ -141,6 +161,7 @@ struct Condition
     long rate = 200;
     int burstMs = 0;
     int maxDelayMs = 0;
+    double pace = 0;
 };
 
 QList<qint64> loggedIntervals(const QTextEdit *log)
@@ -231,6 +252,7 @@ bool runCondition(QApplication &app, const Condition &condition, long seconds)
             writers[i].duration = std::chrono::seconds(seconds);
             writers[i].burstMs = condition.burstMs;
             writers[i].maxDelayMs = condition.maxDelayMs;
+            writers[i].pace = condition.pace;
             threads[i] = std::thread([&, i] {
                 writers[i].run();
                 --running;
@@ -267,26 +289,44 @@ bool runCondition(QApplication &app, const Condition &condition, long seconds)
             thread.join();
 
     std::vector<double> errors;
+    // Those of dips made 10 s or more into the run.
+    std::vector<double> laterErrors;
     std::vector<double> late;
     // How long after its write each drop was timed (its record's time), where every dip counted.
     std::vector<double> timedAfter;
+    // How far each drop's record lies from the making of its dip, where every dip counted.
+    std::vector<double> fromMade;
     long sentDips = 0;
     long counted = 0;
     for (int i = 0; i < streams; ++i) {
+        const Writer &writer = writers[i];
         const QList<qint64> intervals = loggedIntervals(i == 0 ? stoppers->intervalLog1 : stoppers->intervalLog2);
-        for (const qint64 interval : intervals)
-            errors.push_back(std::abs(double(interval) - double(dipPeriod.count())));
-        late.insert(late.end(), writers[i].lateMs.cbegin(), writers[i].lateMs.cend());
-        sentDips += writers[i].dips;
+        late.insert(late.end(), writer.lateMs.cbegin(), writer.lateMs.cend());
+        sentDips += writer.dips;
         counted += i == 0 ? stoppers->dropCount1() : stoppers->dropCount2();
         std::vector<qint64> recorded;
         for (const DropEvent &event : stoppers->dropEvents()) {
             if (event.sensor == i + 1)
                 recorded.push_back(event.time.toMSecsSinceEpoch());
         }
-        if (recorded.size() == writers[i].dipWrittenMs.size()) {
-            for (std::size_t k = 0; k < recorded.size(); ++k)
-                timedAfter.push_back(double(recorded[k] - writers[i].dipWrittenMs[k]));
+        const bool everyDip = recorded.size() == writer.dipWrittenMs.size()
+            && std::size_t(intervals.size()) + 1 == writer.dipMade.size();
+        for (qsizetype k = 0; k < intervals.size(); ++k) {
+            // Against our time between the dips where each is known, else the sensor's 500 ms.
+            const double real = everyDip ? std::chrono::duration<double, std::milli>(
+                                               writer.dipMade[std::size_t(k) + 1] - writer.dipMade[std::size_t(k)])
+                                               .count()
+                                         : double(dipPeriod.count());
+            const double error = std::abs(double(intervals.at(k)) - real);
+            errors.push_back(error);
+            if (everyDip && writer.dipMade[std::size_t(k)] - writer.dipMade.front() + leadIn >= std::chrono::seconds(10))
+                laterErrors.push_back(error);
+        }
+        if (everyDip) {
+            for (std::size_t k = 0; k < recorded.size(); ++k) {
+                timedAfter.push_back(double(recorded[k] - writer.dipWrittenMs[k]));
+                fromMade.push_back(std::abs(double(recorded[k]) - writer.dipMadeWallMs[k]));
+            }
         }
     }
     const double wallSeconds = double(wallMs) / 1000.0;
@@ -298,13 +338,19 @@ bool runCondition(QApplication &app, const Condition &condition, long seconds)
         std::printf("; serial reader thread: %.1f%%", 100.0 * (readerEnd - readerStart) / wallSeconds);
     std::printf("\n    drops counted %ld of %ld dips sent; %zu intervals logged\n", counted, sentDips,
                 errors.size());
-    std::printf("    interval error vs 500 ms: median %.0f, p99 %.0f, max %.0f ms\n",
+    std::printf("    interval error vs our time between the dips: median %.1f, p99 %.1f, max %.1f ms",
                 percentile(errors, 0.5), percentile(errors, 0.99), percentile(errors, 1.0));
+    if (!laterErrors.empty())
+        std::printf("; after the first 10 s: max %.1f ms", percentile(laterErrors, 1.0));
+    std::printf("\n");
     std::printf("    writers' lateness at the dips (against the link's hand-over): median %.2f, p99 %.2f, max %.2f ms\n",
                 percentile(late, 0.5), percentile(late, 0.99), percentile(late, 1.0));
     if (!timedAfter.empty())
         std::printf("    drop timed after its dip was written: median %.0f, p99 %.0f, max %.0f ms\n",
                     percentile(timedAfter, 0.5), percentile(timedAfter, 0.99), percentile(timedAfter, 1.0));
+    if (!fromMade.empty())
+        std::printf("    drop's time from its dip's making: median %.0f, p99 %.0f, max %.0f ms\n",
+                    percentile(fromMade, 0.5), percentile(fromMade, 0.99), percentile(fromMade, 1.0));
     std::fflush(stdout);
 
     window->startStopButton->click();
@@ -327,7 +373,7 @@ int main(int argc, char **argv)
 
     const QStringList args = QCoreApplication::arguments();
     const long seconds = args.size() > 1 ? args.at(1).toLong() : 60;
-    const QString chosen = args.size() > 2 ? args.at(2) : QStringLiteral("abcd");
+    const QString chosen = args.size() > 2 ? args.at(2) : QStringLiteral("abcdefgh");
     if (seconds <= 0) {
         std::fprintf(stderr, "usage: %s [seconds per condition] [conditions, e.g. abcd]\n", argv[0]);
         return 2;
@@ -340,6 +386,10 @@ int main(int argc, char **argv)
          5000},
         {'d', "main + stoppers windows, 1 x 200 frames/s over a bursty link (20 ms bursts, 0-50 ms late)",
          false, false, false, 200, 20, 50},
+        {'e', "as d, the sensor's clock 0.5 % slow", false, false, false, 200, 20, 50, -0.005},
+        {'f', "as d, the sensor's clock 2 % fast", false, false, false, 200, 20, 50, 0.02},
+        {'g', "as d, the sensor's clock 0.5 % fast", false, false, false, 200, 20, 50, 0.005},
+        {'h', "as d, the sensor's clock 2 % slow", false, false, false, 200, 20, 50, -0.02},
     };
     bool ok = true;
     for (const Condition &condition : conditions) {

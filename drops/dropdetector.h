@@ -52,9 +52,10 @@ public:
     void setClock(Clock clockFunctions);
 
     // `sensor` is 1 or 2 in every call below; anything else throws std::invalid_argument.
-    // A reading the sensor made at `sensorTimeMs` by its clock, which arrived by `arrival`;
-    // readings of one sensor come in the order they were made. Fed to the sensor's clock
-    // mapping also while the sensor is disabled.
+    // A reading the sensor made at `sensorTimeMs` by its clock (the frame's time digits as
+    // they are; negative when they are beyond 63 bits, and the reading is timed by its
+    // arrival), which arrived by `arrival`; readings of one sensor come in the order they were
+    // made. Fed to the sensor's clock mapping also while the sensor is disabled.
     Outcome check(int sensor, qint32 distanceMm, qint64 sensorTimeMs, Stamp arrival);
     // The same, arriving now.
     Outcome check(int sensor, qint32 distanceMm, qint64 sensorTimeMs);

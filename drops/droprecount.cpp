@@ -70,7 +70,7 @@ DropRecount::Result DropRecount::run(const QString &path, const Progress &progre
     std::optional<Stamp> lastArrival;
     const auto check = [&](int sensor, const FrameParser::Reading &reading, Stamp arrival) {
         const DropDetector::Outcome outcome =
-            detector.check(sensor, reading.distanceMm, reading.timeMs, arrival);
+            detector.check(sensor, reading.distanceMm, reading.sensorTimeMs, arrival);
         if (outcome.intervalMs)
             result.intervalsMs[indexOf(sensor)].append(*outcome.intervalMs);
         ++result.frames;

@@ -10,44 +10,57 @@
 //
 // Every frame gives a pair (sensor time, arrival). Arrival minus sensor time is the offset
 // between the two clocks plus the frame's delay on the way; the least-delayed frames show the
-// true offset, so the mapping takes the lowest offset seen over the last `lowWindow`. A bursty
-// link hands over few frames almost at once, so the window is long. A sensor's crystal drifts
-// against ours (by up to ±200 ppm), so the offsets are corrected for that drift first: the
-// slope of the line below the lowest offsets of the last minute that all of them lie on or
-// above (the lower hull's edge at the middle of that minute), which only the quickest frames
-// decide.
+// true offset. Sensor boards count their milliseconds from a crystal (±200 ppm), a ceramic
+// resonator (±0.5 %) or a trimmed RC oscillator (±2 %), so that offset moves by up to 20 ms
+// per second of ours: the drift. It is the slope of the line below the lowest offsets of the
+// last minute that all of them lie on or above (the lower hull's edge at the middle of that
+// minute), which only the quickest frames decide. The offset is then the lowest seen over
+// a recent window after correcting for that drift, and frames are placed with an offset that
+// moves on by the drift and closes the rest of the gap slowly, so that the time between two
+// frames is our time between them, not the sensor's.
 //
 // The mapping holds only while the sensor's time behaves like a clock. When it goes back
-// (a restart, a reconnect), races ahead of local time, falls far behind it, stands still
-// while frames keep coming, or the sensor is silent for long, the mapping starts afresh: its
-// frames are timed by their arrival until the sensor's time has run in step with ours for
-// `settleTime`. Each sensor has a clock of its own; the two are unrelated.
+// (a restart, a reconnect), races ahead of local time, falls far behind it, drifts faster
+// than any oscillator in range, stands still while frames keep coming, or the sensor is
+// silent for long, the mapping starts afresh: its frames are timed by their arrival until
+// the drift is known and the sensor's time has run in step with ours for `settleTime`.
+// A counter that wraps at 2^32 goes on past the wrap. Each sensor has a clock of its own;
+// the two are unrelated.
 class SensorClock
 {
 public:
     using Stamp = std::chrono::steady_clock::time_point;
 
-    // How long the sensor's time must run in step with ours, its offset lowered by no more
-    // than `settleStep`, before frames are placed by it.
+    // How long the sensor's time must run in step with ours, its drift-corrected offset
+    // lowered by no more than `settleStep`, before frames are placed by it. Taking the drift
+    // anew is no quicker frame: the lows are judged again by the new slope, not waited for
+    // afresh, so a sensor holds as soon as its first drift is known if its lows were steady.
     static constexpr std::chrono::milliseconds settleTime{1000};
     static constexpr std::chrono::microseconds settleStep{2000};
-    // The offset is the lowest seen over this long (corrected for drift), kept per
-    // `lowBucket` of arrivals; until the drift is known, over `firstLowWindow`.
-    static constexpr std::chrono::seconds lowWindow{20};
-    static constexpr std::chrono::seconds firstLowWindow{5};
+    // The lowest offsets are kept per `lowBucket` of arrivals.
     static constexpr std::chrono::milliseconds lowBucket{50};
     // The drift is taken from the lowest offsets of the last `driftSpan`, once they span
-    // `firstDriftSpan`, anew every `driftEvery`.
+    // `firstDriftSpan`, anew every `driftEvery`. Frames are placed by the sensor's time only
+    // once it is known.
     static constexpr std::chrono::seconds driftSpan{60};
-    static constexpr std::chrono::seconds firstDriftSpan{10};
-    static constexpr std::chrono::seconds driftEvery{2};
-    // How fast a crystal may drift against ours, with room to spare (they are good to ±200 ppm).
-    static constexpr double maxDrift = 500e-6;
-    // How fast the offset frames are placed with may follow the estimate: a better estimate
-    // moves later frames by a fraction of a millisecond per interval instead of all at once,
-    // so a frame may be placed a little after its arrival while the offset catches up.
-    static constexpr double maxSlew = 2 * maxDrift;
-    // How far the offset may fall below where it settled, besides drift: a better-than-ever
+    static constexpr std::chrono::seconds firstDriftSpan{3};
+    static constexpr std::chrono::milliseconds driftEvery{500};
+    // The offset is the lowest seen over half the span the drift was taken over, at least
+    // `firstLowWindow` and at most `lowWindow`: a drift taken over a short span is less sure,
+    // and its error grows with the age of the lowest offset. A bursty link hands over few
+    // frames almost at once, so the longest window is long.
+    static constexpr std::chrono::seconds firstLowWindow{1};
+    static constexpr std::chrono::seconds lowWindow{20};
+    // How fast a sensor's oscillator may drift against ours, with room to spare (a trimmed
+    // RC oscillator is good to ±2 %). A sensor time that drifts faster is not followed.
+    static constexpr double maxDrift = 25000e-6;
+    // Besides the drift, how fast the offset frames are placed with may close its gap to the
+    // estimate: a better estimate moves later frames by a fraction of a millisecond per
+    // interval instead of all at once, so a frame may be placed a little after its arrival
+    // while the offset catches up.
+    static constexpr double maxSlew = 500e-6;
+    static constexpr std::chrono::seconds catchUp{2};
+    // How far the offset may fall below the one frames are placed with: a better-than-ever
     // frame, not a sensor clock that jumped forward.
     static constexpr std::chrono::milliseconds maxImprovement{50};
     // Lag is judged over windows this long: the least-delayed frame of each tells.
@@ -59,14 +72,19 @@ public:
     static constexpr std::chrono::milliseconds maxStandstill{250};
     // Silence this long ends what the mapping knew: the link or the sensor may have changed.
     static constexpr std::chrono::seconds maxSilence{5};
+    // An unsigned 32-bit millisecond counter wraps after 49.7 days; a time that goes back
+    // from within this of 2^32 to within this of 0 has wrapped.
+    static constexpr std::chrono::seconds wrapReach{10};
 
     // `sensor` (1 or 2) names the sensor in diagnostic lines only.
     explicit SensorClock(int sensor = 1);
 
     // Takes one frame and returns the local time to give it: its sensor time mapped while the
-    // mapping holds, `arrival` otherwise. `arrival` is when the frame had arrived at the
-    // latest; frames come in the order the sensor sent them, arrivals never decreasing. The
-    // times returned never decrease either.
+    // mapping holds, `arrival` otherwise. `sensorTimeMs` is the frame's time digits as they
+    // are; a negative one (digits beyond 63 bits) has no usable time, and its frame ends the
+    // mapping. `arrival` is when the frame had arrived at the latest; frames come in the order
+    // the sensor sent them, arrivals never decreasing. The times returned never decrease
+    // either.
     Stamp place(qint64 sensorTimeMs, Stamp arrival);
 
     // Whether frames are placed by the sensor's time.
@@ -85,12 +103,12 @@ private:
     };
 
     void startAfresh(qint64 sensorTimeMs, Stamp arrival);
-    // Takes the offset a frame shows into the windows and updates `offset`.
-    void follow(Nanos observed, Stamp arrival);
+    // Takes the offset a frame shows into the windows and updates `offset`; false when the
+    // drift it shows is beyond `maxDrift`.
+    bool follow(Nanos observed, Stamp arrival);
     // An offset corrected for drift: as it would have been at the start of the run.
     double corrected(const Low &low) const;
-    // The slope of the lower hull of the buckets' lows at their middle, within what a
-    // crystal can do.
+    // The slope of the lower hull of the buckets' lows at their middle.
     double estimateDrift() const;
     // Ends a mapping that held, saying why, and starts afresh from this frame.
     void restart(const char *why, qint64 sensorTimeMs, Stamp arrival);
@@ -99,10 +117,14 @@ private:
     int sensorNumber;
     bool started = false;
     bool established = false;
-    // Arrival minus sensor time at its lowest over the window, as of the latest frame, and
-    // the offset that frames are placed with, which follows it.
+    // The frame's time as it came, the last time.
+    qint64 lastDigitsMs = 0;
+    // Offsets are arrival minus sensor time, both counted from the run's start. `offset` is
+    // the lowest over the window, as of the latest frame; `intercept` the same corrected for
+    // drift. `placedOffset` is the offset that frames are placed with, which follows it.
     Nanos offset{0};
-    Nanos placedOffset{0};
+    double intercept = 0;
+    double placedOffset = 0;
     // The lowest offset of each closed bucket of the last `driftSpan`, oldest first, and of
     // the open one.
     std::deque<Low> buckets;
@@ -110,16 +132,18 @@ private:
     Low bucketLow;
     // The lowest corrected offset of the closed buckets in the window.
     double windowLowest = 0;
-    // How much the offset grows per unit of local time, whether that is known, and when it
-    // was last taken.
+    // Since when the lows have been steady by the drift last taken, as taken with it.
+    Stamp steadyUnderDriftSince;
+    // How much the offset grows per unit of local time, whether that is known, whether it
+    // was just taken, when it was last taken and over how long.
     double drift = 0;
     bool driftKnown = false;
+    bool driftRetaken = false;
     Stamp driftTakenAt;
-    // Where the offset settled when the mapping came to hold, and when.
-    Nanos settledOffset{0};
-    Stamp settledAt;
-    // The offset when it last fell by more than `settleStep` (or rose), and when it fell.
-    Nanos settleReference{0};
+    Nanos driftTakenOver{0};
+    // The corrected offset when it last fell by more than `settleStep` (or rose), and when it
+    // fell.
+    double settleReference = 0;
     Stamp steadySince;
     // Where the current run began, by both clocks.
     qint64 runStartSensorMs = 0;

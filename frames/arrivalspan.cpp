@@ -8,9 +8,16 @@ std::vector<ArrivalSpan::Stamp> ArrivalSpan::spread(const QList<FrameParser::Rea
     if (readings.isEmpty())
         return arrivals;
     const auto longest = std::max(latest - earliest, Stamp::duration::zero());
-    const qint64 lastTime = readings.constLast().timeMs;
+    // The sensor's time as its digits are (-1 beyond 63 bits): a frame with no time is placed
+    // with the one after it, and without the last one's time every frame keeps the stamp.
+    const qint64 lastTime = readings.constLast().sensorTimeMs;
+    if (lastTime < 0)
+        return arrivals;
     for (std::size_t i = 0; i < arrivals.size(); ++i) {
-        const qint64 before = lastTime - readings.at(qsizetype(i)).timeMs;
+        const qint64 time = readings.at(qsizetype(i)).sensorTimeMs;
+        if (time < 0)
+            continue;
+        const qint64 before = lastTime - time;
         const auto offset = std::chrono::duration_cast<Stamp::duration>(std::chrono::milliseconds(before));
         arrivals[i] = latest - std::clamp(offset, Stamp::duration::zero(), longest);
     }

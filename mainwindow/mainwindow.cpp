@@ -278,15 +278,16 @@ void MainWindow::takeReadings(int sensor, const QList<FrameParser::Reading> &rea
     if (!stoppersWindow)
         return;
     // Drop detection sees them all: a drop between two frames of one batch is a drop. Each is
-    // placed by its sensor time where the sensor's clock holds, else by its arrival.
+    // placed by its sensor time where the sensor's clock holds, else by its arrival; the time
+    // as its digits are, not the 32-bit figure the panel shows, as the re-count takes it.
     const bool stamped = std::size_t(readings.size()) == arrivals.size();
     for (qsizetype i = 0; i < readings.size(); ++i) {
         const FrameParser::Reading &reading = readings.at(i);
         std::optional<FrameBatch::Stamp> at;
         if (stamped)
             at = arrivals[std::size_t(i)];
-        sensor == 1 ? stoppersWindow->checkDrop1(reading.distanceMm, reading.timeMs, at)
-                    : stoppersWindow->checkDrop2(reading.distanceMm, reading.timeMs, at);
+        sensor == 1 ? stoppersWindow->checkDrop1(reading.distanceMm, reading.sensorTimeMs, at)
+                    : stoppersWindow->checkDrop2(reading.distanceMm, reading.sensorTimeMs, at);
     }
 }
 

@@ -35,7 +35,8 @@ public:
     explicit StoppersWindow(MainWindow *mainWindow, QWidget *parent = nullptr);
 
     // Called by the main window with every parsed reading of the sensor: its distance, its
-    // sensor time and by when its bytes had arrived (now when not given). A reading without
+    // sensor time as its digits are (negative when they cannot be read) and by when its
+    // bytes had arrived (now when not given). A reading without
     // a sensor time is timed now.
     void checkDrop1(qint32 distanceMm);
     void checkDrop2(qint32 distanceMm);

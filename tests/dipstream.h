@@ -35,13 +35,15 @@ struct DipStream
     // The noise of two neighbouring frames can add up to this much.
     static constexpr qint32 noiseSpan = 4;
 
-    DipStream(Stamp start, std::chrono::milliseconds length, quint32 seed = 1)
+    // The sensors' clocks are unrelated to each other and to ours.
+    static constexpr std::array<qint64, 2> unrelatedClocks{40'000, 913'000};
+
+    DipStream(Stamp start, std::chrono::milliseconds length, quint32 seed = 1,
+              std::array<qint64, 2> firstSensorMs = unrelatedClocks)
     {
         QRandomGenerator random(seed);
         const std::array<QList<qint32>, 2> depths{QList<qint32>{30, 60, 90, 120},
                                                   QList<qint32>{25, 55, 85, 115}};
-        // The sensors' clocks are unrelated to each other and to ours.
-        const std::array<qint64, 2> firstSensorMs{40'000, 913'000};
         const std::array<qint64, 2> firstSentMs{40, 43};
         std::array<std::vector<FrameBatch>, 2> ports;
         for (std::size_t s = 0; s < 2; ++s) {
@@ -58,7 +60,8 @@ struct DipStream
                         dips[s].append(depth);
                         distance -= depth;
                     }
-                    const qint64 sensorMs = firstSensorMs[s] + 5 * frame;
+                    // A sensor that counts in an unsigned 32-bit integer wraps to 0.
+                    const qint64 sensorMs = (firstSensorMs[s] + 5 * frame) % (qint64{1} << 32);
                     read.text += QStringLiteral("YY%1T%2E\n").arg(distance).arg(sensorMs);
                 }
                 read.readings = FrameParser::parseAll(read.text);

@@ -225,24 +225,24 @@ void TestDropDetector::sensorTimedReadings()
         return outcomeCode(detector.check(2, distance, firstTimeMs + sentMs,
                                           steadyStart + std::chrono::milliseconds(arrivesMs)));
     };
-    for (qint64 sentMs = 0; sentMs < 1990; sentMs += 10)
+    for (qint64 sentMs = 0; sentMs < 4490; sentMs += 10)
         QCOMPARE(frame(sentMs, 1000), notCounted);
     QVERIFY(detector.onSensorClock(2));
     QVERIFY(!detector.onSensorClock(1));
     // Enabled again, it compares with the last distance it saw before.
     detector.setEnabled(2, true);
-    QCOMPARE(frame(1990, 1000), notCounted);
+    QCOMPARE(frame(4490, 1000), notCounted);
     // Dips made 500, 150 (held off) and 250 ms apart by the sensor's clock.
-    for (const auto &[sentMs, distance] : {std::pair<qint64, qint32>{2000, 900}, {2010, 1000}, {2500, 900},
-                                           {2510, 1000}, {2650, 900}, {2660, 1000}, {2900, 900}})
+    for (const auto &[sentMs, distance] : {std::pair<qint64, qint32>{4500, 900}, {4510, 1000}, {5000, 900},
+                                           {5010, 1000}, {5150, 900}, {5160, 1000}, {5400, 900}})
         seen << frame(sentMs, distance);
     QCOMPARE(seen, (QList<int>{countedWithoutInterval, notCounted, 500, notCounted, notCounted,
                                notCounted, 400}));
     // The history's times are where the sensor made the dips, plus the link's least delay.
     const int leastLate = *std::min_element(lateMs.cbegin(), lateMs.cend());
     QCOMPARE(detector.dropEvents().size(), 3);
-    QCOMPARE(detector.dropEvents().at(0).time, wallStart.addMSecs(2000 + leastLate));
-    QCOMPARE(detector.dropEvents().at(2).time, wallStart.addMSecs(2900 + leastLate));
+    QCOMPARE(detector.dropEvents().at(0).time, wallStart.addMSecs(4500 + leastLate));
+    QCOMPARE(detector.dropEvents().at(2).time, wallStart.addMSecs(5400 + leastLate));
 }
 
 void TestDropDetector::intervalLogLine_data()
@@ -391,7 +391,7 @@ void TestDropDetector::measurementStartsAfresh_data()
     // The first reading would be a drop from the last measurement's distance.
     QTest::newRow("higher distance at the stop") << 2000 << qint64(500) << false << qint64(300);
     // The dips of the first second would be placed by a mapping learnt before the pause.
-    QTest::newRow("sensor clock holding at the stop") << 1000 << qint64(3000) << true << qint64(700);
+    QTest::newRow("sensor clock holding at the stop") << 1000 << qint64(5000) << true << qint64(700);
 }
 
 // A measurement's start takes each sensor up as a fresh detector does: the same readings give
@@ -431,7 +431,7 @@ void TestDropDetector::measurementStartsAfresh()
         frame(sentMs, distanceBefore - 100, {&live});
         sentMs += 10;
     }
-    QCOMPARE(live.onSensorClock(1), lastedMs >= 3000);
+    QCOMPARE(live.onSensorClock(1), lastedMs >= 5000);
     const qint32 countBefore = live.dropCount(1);
     const QList<DropEvent> historyBefore = live.dropEvents();
 
@@ -447,16 +447,16 @@ void TestDropDetector::measurementStartsAfresh()
     DropDetector fresh(clock.function());
     fresh.setSensitivity(60);
     fresh.setEnabled(2, false);
-    // 2.5 s at 1000 mm with a dip every 500 ms, the first 50 ms into the measurement.
+    // 4.5 s at 1000 mm with a dip every 500 ms, the first 50 ms into the measurement.
     const qint64 startMs = sentMs + pauseMs;
     QList<int> outcomes;
-    for (qint64 at = 0; at < 2500; at += 10) {
+    for (qint64 at = 0; at < 4500; at += 10) {
         const QList<int> seen = frame(startMs + at, at % 500 == 50 ? 900 : 1000, {&live, &fresh});
         QCOMPARE(seen.at(0), seen.at(1));
         outcomes << seen.at(0);
     }
     QCOMPARE(std::count(outcomes.cbegin(), outcomes.cend(), countedWithoutInterval), 1);
-    QCOMPARE(std::count_if(outcomes.cbegin(), outcomes.cend(), [](int code) { return code > 0; }), 4);
+    QCOMPARE(std::count_if(outcomes.cbegin(), outcomes.cend(), [](int code) { return code > 0; }), 8);
     QCOMPARE(live.dropCount(1), countBefore + fresh.dropCount(1));
     QCOMPARE(live.dropEvents().mid(historyBefore.size()), fresh.dropEvents());
     QCOMPARE(live.onSensorClock(1), fresh.onSensorClock(1));

@@ -83,7 +83,7 @@ LiveRun runLive(const std::vector<FrameBatch> &reads, qint32 sensitivity, std::a
         const QList<FrameParser::Reading> readings = FrameParser::parseAll(read.text);
         for (qsizetype i = 0; i < readings.size(); ++i) {
             const DropDetector::Outcome outcome = detector.check(
-                read.port, readings.at(i).distanceMm, readings.at(i).timeMs, read.arrivals.at(std::size_t(i)));
+                read.port, readings.at(i).distanceMm, readings.at(i).sensorTimeMs, read.arrivals.at(std::size_t(i)));
             if (outcome.intervalMs)
                 live.intervals[std::size_t(read.port - 1)].append(*outcome.intervalMs);
         }
@@ -115,7 +115,11 @@ enum class Source { Built, BuiltFirstVersion, Writer, WriterAsRead };
 
 } // namespace
 
+// Where each sensor's time starts.
+using SensorStarts = std::array<qint64, 2>;
+
 Q_DECLARE_METATYPE(Source)
+Q_DECLARE_METATYPE(SensorStarts)
 Q_DECLARE_METATYPE(SessionReader::Status)
 
 class TestDropRecount : public QObject
@@ -145,21 +149,27 @@ void TestDropRecount::recountMatchesLive_data()
     QTest::addColumn<qint32>("sensitivity");
     QTest::addColumn<bool>("sensor1");
     QTest::addColumn<bool>("sensor2");
+    QTest::addColumn<SensorStarts>("firstSensorMs");
+    const SensorStarts unrelated = DipStream::unrelatedClocks;
 
     // The dips are 25 to 120 mm deep (see DipStream): from 10 mm every dip counts, and each
     // step up leaves out the shallowest ones.
-    QTest::newRow("live default") << Source::Built << qint32(50) << true << true;
-    QTest::newRow("every dip") << Source::Built << qint32(10) << true << true;
-    QTest::newRow("40 mm") << Source::Built << qint32(40) << true << true;
-    QTest::newRow("70 mm") << Source::Built << qint32(70) << true << true;
-    QTest::newRow("100 mm") << Source::Built << qint32(100) << true << true;
-    QTest::newRow("above every dip") << Source::Built << qint32(130) << true << true;
-    QTest::newRow("sensor 2 disabled") << Source::Built << qint32(50) << true << false;
-    QTest::newRow("first version of the file format") << Source::BuiltFirstVersion << qint32(50) << true << true;
-    QTest::newRow("recorded by the writer") << Source::Writer << qint32(50) << true << true;
-    QTest::newRow("recorded by the writer as read") << Source::WriterAsRead << qint32(50) << true << true;
+    QTest::newRow("live default") << Source::Built << qint32(50) << true << true << unrelated;
+    QTest::newRow("every dip") << Source::Built << qint32(10) << true << true << unrelated;
+    QTest::newRow("40 mm") << Source::Built << qint32(40) << true << true << unrelated;
+    QTest::newRow("70 mm") << Source::Built << qint32(70) << true << true << unrelated;
+    QTest::newRow("100 mm") << Source::Built << qint32(100) << true << true << unrelated;
+    QTest::newRow("above every dip") << Source::Built << qint32(130) << true << true << unrelated;
+    QTest::newRow("sensor 2 disabled") << Source::Built << qint32(50) << true << false << unrelated;
+    QTest::newRow("first version of the file format") << Source::BuiltFirstVersion << qint32(50) << true << true << unrelated;
+    QTest::newRow("recorded by the writer") << Source::Writer << qint32(50) << true << true << unrelated;
+    QTest::newRow("recorded by the writer as read") << Source::WriterAsRead << qint32(50) << true << true << unrelated;
     QTest::newRow("recorded by the writer, 70 mm, sensor 1 disabled")
-        << Source::Writer << qint32(70) << false << true;
+        << Source::Writer << qint32(70) << false << true << unrelated;
+    // Sensors that count in 32 bits: one past 2^31 ms (day 24.8), one wrapping at 2^32 to 0.
+    QTest::newRow("sensor times past 2^31 and across the 32-bit wrap")
+        << Source::Built << qint32(50) << true << true
+        << SensorStarts{(qint64{1} << 31) - 7'000, (qint64{1} << 32) - 9'000};
 }
 
 // Same frames, same sensitivity: the counts, every interval and every drop of the live run.
@@ -171,6 +181,7 @@ void TestDropRecount::recountMatchesLive()
     QFETCH(qint32, sensitivity);
     QFETCH(bool, sensor1);
     QFETCH(bool, sensor2);
+    QFETCH(SensorStarts, firstSensorMs);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -178,7 +189,7 @@ void TestDropRecount::recountMatchesLive()
     std::optional<DipStream> stream;
     const bool byBuilder = source == Source::Built || source == Source::BuiltFirstVersion;
     if (byBuilder) {
-        stream.emplace(builtStart, 20s);
+        stream.emplace(builtStart, 20s, 1, firstSensorMs);
         writeRaw(path, built(stream->reads, source == Source::Built ? SessionHeader::currentVersion : quint16(1)).bytes);
     } else {
         SessionWriter writer(path);
@@ -234,6 +245,17 @@ void TestDropRecount::recountMatchesLive()
         const QList<DropEvent> liveEvents = eventsOf(live.events, sensor);
         const QList<DropEvent> recounted = eventsOf(result.events, sensor);
         QCOMPARE(recounted.size(), liveEvents.size());
+        // Once the sensor's clock holds (a few seconds in), the dips are timed by it: whole
+        // half seconds apart, however late the link handed them over, across the 32-bit
+        // limits too.
+        for (qsizetype i = 1; i < liveEvents.size(); ++i) {
+            if (startWall.msecsTo(liveEvents.at(i - 1).time) < 5'000)
+                continue;
+            const qint64 interval = live.intervals[s].at(i - 1);
+            const qint64 off = interval - (interval + 250) / 500 * 500;
+            QVERIFY2(qAbs(off) <= 1, qPrintable(QStringLiteral("sensor %1, interval %2: %3 ms")
+                                                    .arg(sensor).arg(i - 1).arg(interval)));
+        }
         for (qsizetype i = 0; i < recounted.size(); ++i) {
             const DropEvent &a = liveEvents.at(i);
             const DropEvent &b = recounted.at(i);

@@ -27,7 +27,7 @@ struct Link
 
 // What the sensor's time does.
 enum class Story {
-    // Counts true time, with the crystal's drift.
+    // Counts true time, with its oscillator's drift.
     Clock,
     // Starts again from 0 at the event, as after a power cycle.
     RestartAtEvent,
@@ -61,6 +61,7 @@ private Q_SLOTS:
     void streams();
     void sensorsAreIndependent();
     void resetForgets();
+    void unreadableTimeLetsGo();
 };
 
 void TestSensorClock::streams_data()
@@ -96,6 +97,21 @@ void TestSensorClock::streams_data()
         << bluetooth << 10000 << Story::Clock << 200.0 << qint64(0) << 3600 << 0 << true << false;
     QTest::newRow("crystal 200 ppm slow for an hour")
         << bluetooth << 10000 << Story::Clock << -200.0 << qint64(0) << 3600 << 0 << true << false;
+    // Ceramic resonators are good to ±0.5 %, trimmed RC oscillators to ±1-2 %.
+    for (const double ppm : {1000.0, 3000.0, 5000.0, 20000.0}) {
+        for (const double sign : {1.0, -1.0}) {
+            QTest::addRow("oscillator %+.0f ppm for an hour", sign * ppm)
+                << bluetooth << 10000 << Story::Clock << sign * ppm << qint64(0) << 3600 << 0 << true
+                << false;
+        }
+    }
+    // Faster than any oscillator in range: not followed; frames keep their arrival.
+    QTest::newRow("sensor time 4 % fast") << bluetooth << 5000 << Story::Clock << 40000.0 << qint64(0)
+                                          << 120 << 0 << false << false;
+    QTest::newRow("sensor time 4 % slow") << bluetooth << 5000 << Story::Clock << -40000.0 << qint64(0)
+                                          << 120 << 0 << false << false;
+    QTest::newRow("sensor time 3 % slow on a steady link")
+        << direct << 5000 << Story::Clock << -30000.0 << qint64(0) << 60 << 0 << false << false;
     QTest::newRow("restart at 0 mid-run")
         << bluetooth << 5000 << Story::RestartAtEvent << 0.0 << qint64(90000) << 30 << 12000 << true
         << true;
@@ -116,14 +132,21 @@ void TestSensorClock::streams_data()
                                        << 0 << false << false;
     QTest::newRow("time across the signed 32-bit limit")
         << usb << 5000 << Story::Clock << 0.0 << int32Max - 5000 << 20 << 0 << true << false;
+    QTest::newRow("time across the signed 32-bit limit, bursty link, 2 % slow")
+        << bluetooth << 5000 << Story::Clock << -20000.0 << int32Max - 8000 << 40 << 0 << true << false;
     QTest::newRow("unsigned 32-bit time wraps to 0")
-        << usb << 5000 << Story::Wraps32 << 0.0 << uint32Max - 8000 << 20 << 0 << true << true;
+        << usb << 5000 << Story::Wraps32 << 0.0 << uint32Max - 14000 << 30 << 14000 << true << false;
+    QTest::newRow("unsigned 32-bit time wraps to 0, bursty link, 2 % fast")
+        << bluetooth << 5000 << Story::Wraps32 << 20000.0 << uint32Max - 20000 << 40 << 19600 << true
+        << false;
 }
 
 // A sensor streams through a link into the mapping. While the mapping holds, every frame is
-// placed where it was made (plus the link's least delay, which no receiver can tell from the
-// clocks' offset), so times 500 ms apart stay 500 ms apart; while it does not, a frame is
-// placed at its arrival. Placed times never decrease and never pass the arrival.
+// placed within 5 ms of where it was made (plus the link's least delay, which no receiver can
+// tell from the clocks' offset), and once the drift is known, frames made 500 ms apart by our
+// clock are placed 500 ms apart, whatever the sensor's oscillator counted between them; while
+// it does not hold, a frame is placed at its arrival. Placed times never decrease and never
+// pass the arrival.
 void TestSensorClock::streams()
 {
     QFETCH(Link, link);
@@ -143,6 +166,8 @@ void TestSensorClock::streams()
     const double eventUs = double(eventAtMs) * 1000;
     const int framesPerBurst = link.burstMs > 0 ? link.burstMs * 1000 / framePeriodUs : 1;
     const int sampleEveryFrames = 500000 / framePeriodUs;
+    // Once the mapping has held this long, the drift is known well.
+    const double driftKnownUs = 7e6;
     // A crystal off by `driftPpm` makes its frames by its own time, which runs that much fast.
     const double realUsPerFrame = framePeriodUs / (1.0 + driftPpm * 1e-6);
 
@@ -158,8 +183,10 @@ void TestSensorClock::streams()
     double worstIntervalMs = 0;
     QString worstIntervalAt;
     // The last frame placed while the mapping held, sampled every 500 ms of the sensor's time:
-    // its sensor time and where it was placed.
-    std::optional<std::pair<qint64, Stamp>> sample;
+    // when it was made and where it was placed.
+    std::optional<std::pair<double, Stamp>> sample;
+    // A wrap of the counter goes on as a clock does; the other events mislead.
+    const bool misleads = story != Story::Clock && story != Story::Wraps32;
     double burstDelayMs = 0;
 
     for (qint64 frame = 0;; ++frame) {
@@ -210,7 +237,7 @@ void TestSensorClock::streams()
         const bool held = clock.holds();
         const Stamp placed = clock.place(sensorMs, delivered);
         QVERIFY2(placed >= previous, qPrintable(QStringLiteral("frame %1 placed earlier than the one before").arg(frame)));
-        QVERIFY2(placed <= delivered + milliseconds(3), qPrintable(QStringLiteral("frame %1 placed after its arrival").arg(frame)));
+        QVERIFY2(placed <= delivered, qPrintable(QStringLiteral("frame %1 placed after its arrival").arg(frame)));
         previous = placed;
 
         if (!afterEvent && clock.holds())
@@ -228,7 +255,7 @@ void TestSensorClock::streams()
         // Until the mapping has noticed, a sensor time that misleads places its frames wrong;
         // and just after it came to hold, frames wait for the last arrival.
         const double settlingUs = 1000 * (link.burstMs + link.baseMs + link.jitterMs) + 1000;
-        if ((afterEvent && sentUs < eventUs + 2.5e6) || sentUs < *heldSinceUs + settlingUs) {
+        if ((misleads && afterEvent && sentUs < eventUs + 2.5e6) || sentUs < *heldSinceUs + settlingUs) {
             sample.reset();
             continue;
         }
@@ -241,14 +268,16 @@ void TestSensorClock::streams()
         }
         if (frame % sampleEveryFrames == 0) {
             if (sample) {
-                const double ownMs = double(sensorMs - sample->first);
+                // Against our time between the two frames, not the sensor's.
+                const double realMs = (sentUs - sample->first) / 1000;
                 const double placedMs = std::chrono::duration<double, std::milli>(placed - sample->second).count();
-                if (std::abs(placedMs - ownMs) > worstIntervalMs) {
-                    worstIntervalMs = std::abs(placedMs - ownMs);
+                const double off = std::abs(placedMs - realMs);
+                if (sample->first >= *heldSinceUs + driftKnownUs && off > worstIntervalMs) {
+                    worstIntervalMs = off;
                     worstIntervalAt = QStringLiteral("%1 ms").arg(sentUs / 1000);
                 }
             }
-            sample = std::make_pair(sensorMs, placed);
+            sample = std::make_pair(sentUs, placed);
         }
     }
 
@@ -257,9 +286,8 @@ void TestSensorClock::streams()
         QVERIFY(heldBeforeEvent);
         QCOMPARE(letGo, letsGoAtEvent);
     }
-    // The sensor's 500 ms are 0.1 ms more or less of ours when its crystal is 200 ppm off.
-    QVERIFY2(worstIntervalMs <= 1.0 + std::abs(driftPpm) * 1e-6 * 500,
-             qPrintable(QStringLiteral("500 ms of sensor time ending at %1 placed %2 ms off")
+    QVERIFY2(worstIntervalMs <= 1.0,
+             qPrintable(QStringLiteral("the 500 ms of sensor time ending at %1 placed %2 ms off our time between them")
                             .arg(worstIntervalAt).arg(worstIntervalMs)));
     QVERIFY2(std::abs(worstMs) <= 5.0,
              qPrintable(QStringLiteral("%1 placed %2 ms from where it was made").arg(worstAt).arg(worstMs)));
@@ -273,22 +301,22 @@ void TestSensorClock::sensorsAreIndependent()
     const Stamp origin{std::chrono::hours(5)};
     Stamp placed1;
     Stamp placed2;
-    for (qint64 ms = 0; ms <= 3000; ms += 5) {
+    for (qint64 ms = 0; ms <= 4500; ms += 5) {
         const Stamp arrival = origin + milliseconds(ms + 2);
         placed1 = first.place(1000 + ms, arrival);
         placed2 = second.place(7000000 + ms, arrival);
     }
     QVERIFY(first.holds());
     QVERIFY(second.holds());
-    QCOMPARE(placed1, origin + milliseconds(3002));
-    QCOMPARE(placed2, origin + milliseconds(3002));
+    QCOMPARE(placed1, origin + milliseconds(4502));
+    QCOMPARE(placed2, origin + milliseconds(4502));
 }
 
 void TestSensorClock::resetForgets()
 {
     SensorClock clock;
     const Stamp origin{std::chrono::hours(1)};
-    for (qint64 ms = 0; ms <= 2000; ms += 10)
+    for (qint64 ms = 0; ms <= 4000; ms += 10)
         clock.place(ms, origin + milliseconds(ms));
     QVERIFY(clock.holds());
     clock.reset();
@@ -297,6 +325,31 @@ void TestSensorClock::resetForgets()
     const Stamp earlier = origin + milliseconds(5);
     QCOMPARE(clock.place(40, earlier), earlier);
     QVERIFY(!clock.holds());
+}
+
+// A frame whose time digits run beyond 63 bits comes with -1: it has no time to place it by,
+// so it keeps its arrival and the mapping starts again from the next frame.
+void TestSensorClock::unreadableTimeLetsGo()
+{
+    SensorClock clock;
+    const Stamp origin{std::chrono::hours(2)};
+    qint64 ms = 0;
+    for (; ms <= 4000; ms += 10)
+        clock.place(500 + ms, origin + milliseconds(ms + 7));
+    QVERIFY(clock.holds());
+    // Held frames are placed at their sensor time plus the least delay.
+    QCOMPARE(clock.place(500 + ms, origin + milliseconds(ms + 20)), origin + milliseconds(ms + 7));
+    ms += 10;
+    const Stamp arrival = origin + milliseconds(ms + 30);
+    QCOMPARE(clock.place(-1, arrival), arrival);
+    QVERIFY(!clock.holds());
+    ms += 10;
+    const Stamp next = origin + milliseconds(ms + 30);
+    QCOMPARE(clock.place(500 + ms, next), next);
+    QVERIFY(!clock.holds());
+    for (ms += 10; ms <= 9000; ms += 10)
+        clock.place(500 + ms, origin + milliseconds(ms + 7));
+    QVERIFY(clock.holds());
 }
 
 QTEST_APPLESS_MAIN(TestSensorClock)

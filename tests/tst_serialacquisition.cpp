@@ -122,6 +122,9 @@ struct SensorStream
     int burstFrames = 1;
     // ... and up to this much later (never before the burst ahead of it).
     int maxDelayMs = 0;
+    // Frames after the sensor's time (re)started before the drift of its clock is known
+    // well: over a bursty link, its first estimates are rough.
+    int driftKnownFrames = 800;
     quint32 seed = 1;
 
     bool isDip(int frame) const
@@ -188,12 +191,14 @@ std::thread playStreams(const std::vector<SensorStream> &streams, std::atomic<bo
 }
 
 // Every dip of `stream` counted on `sensor`, and every logged interval right: within 2 ms of
-// the sensor's own time between the dips where its clock has held for a while before the
-// first of them, and never more than a link's delay off the true 500 ms where it has not.
+// the sensor's own time between the dips once its drift has been known for a while before
+// the first of them; while the clock holds but its drift is young, within twice the 5 ms a
+// held frame may lie from its making; and never more than a link's delay off the true
+// 500 ms before it holds.
 void verifyDrops(const SensorStream &stream, StoppersWindow &stoppers, int sensor)
 {
-    // Frames after the sensor's time (re)started before its clock is trusted: it settles
-    // within a few seconds on a bursty link.
+    // Frames after the sensor's time (re)started before its clock holds: its drift is taken
+    // over 3 s, then its lows must be steady for 1 s.
     constexpr int settleFrames = 800;
     QCOMPARE(sensor == 1 ? stoppers.dropCount1() : stoppers.dropCount2(), stream.dips());
     const QList<qint64> intervals = loggedIntervals(sensor == 1 ? stoppers.intervalLog1 : stoppers.intervalLog2);
@@ -208,8 +213,9 @@ void verifyDrops(const SensorStream &stream, StoppersWindow &stoppers, int senso
         const bool onSensorClock = runStart(from) == runStart(to) && from - runStart(from) >= settleFrames;
         const qint64 truth = onSensorClock ? stream.sensorTimeMs(to) - stream.sensorTimeMs(from)
                                            : qint64(to - from) * SensorStream::framePeriodMs;
-        const qint64 tolerance = onSensorClock ? 2 : stream.maxDelayMs + 20;
-        exact += onSensorClock ? 1 : 0;
+        const bool driftKnown = onSensorClock && from - runStart(from) >= stream.driftKnownFrames;
+        const qint64 tolerance = driftKnown ? 2 : onSensorClock ? 10 : stream.maxDelayMs + 20;
+        exact += driftKnown ? 1 : 0;
         QVERIFY2(std::abs(intervals.at(i) - truth) <= tolerance,
                  qPrintable(QStringLiteral("sensor %1, interval %2: logged %3 ms, %4 ms between the dips")
                                 .arg(sensor).arg(i).arg(intervals.at(i)).arg(truth)));
@@ -853,13 +859,15 @@ void TestSerialAcquisition::dropsTimedBySensorClock()
         SensorStream stream;
         stream.device = &devices[i];
         stream.firstDip = 800;
-        stream.lastDip = 2700;
-        stream.frames = 2800;
+        // After a restart, long enough for the drift to be known again.
+        stream.lastDip = restartAt >= 0 ? 3500 : 2700;
+        stream.frames = stream.lastDip + 100;
         stream.firstTimeMs = i == 0 ? 61000 : 7200000;
         stream.driftPpm = i == 0 ? driftPpm1 : driftPpm2;
         stream.restartAt = restartAt;
         stream.burstFrames = 4;
         stream.maxDelayMs = 50;
+        stream.driftKnownFrames = 2000;
         stream.seed = quint32(17 + i);
         streams.push_back(stream);
     }
