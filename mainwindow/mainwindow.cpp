@@ -170,9 +170,11 @@ MainWindow::~MainWindow()
 {
     if (isMeasuring)
         stopReading();
-    // A debug window closed a moment ago may still wait for its deferred deletion; it has
-    // nothing left to show without this window.
+    // A debug window closed a moment ago may still wait for its deferred deletion; it, and a
+    // graph window still open, have nothing left to show without this window (they read its
+    // readings).
     delete debugWindow.data();
+    delete graphWindow.data();
 }
 
 QGroupBox *MainWindow::createSensorPanel(const QString &title, QLineEdit *&distanceEdit,
