@@ -177,7 +177,7 @@ void TestSensorClock::streams()
     bool letGo = false;
     // When the mapping last came to hold: until a link's delay has passed, frames are held at
     // the last arrival, so that no time goes back.
-    std::optional<double> heldSinceUs;
+    double heldSinceUs = 0;
     double worstMs = 0;
     QString worstAt;
     double worstIntervalMs = 0;
@@ -247,7 +247,7 @@ void TestSensorClock::streams()
         if (!clock.holds()) {
             QCOMPARE(placed, delivered);
             sample.reset();
-            heldSinceUs.reset();
+            heldSinceUs = 0;
             continue;
         }
         if (!held)
@@ -255,7 +255,7 @@ void TestSensorClock::streams()
         // Until the mapping has noticed, a sensor time that misleads places its frames wrong;
         // and just after it came to hold, frames wait for the last arrival.
         const double settlingUs = 1000 * (link.burstMs + link.baseMs + link.jitterMs) + 1000;
-        if ((misleads && afterEvent && sentUs < eventUs + 2.5e6) || sentUs < *heldSinceUs + settlingUs) {
+        if ((misleads && afterEvent && sentUs < eventUs + 2.5e6) || sentUs < heldSinceUs + settlingUs) {
             sample.reset();
             continue;
         }
@@ -272,7 +272,7 @@ void TestSensorClock::streams()
                 const double realMs = (sentUs - sample->first) / 1000;
                 const double placedMs = std::chrono::duration<double, std::milli>(placed - sample->second).count();
                 const double off = std::abs(placedMs - realMs);
-                if (sample->first >= *heldSinceUs + driftKnownUs && off > worstIntervalMs) {
+                if (sample->first >= heldSinceUs + driftKnownUs && off > worstIntervalMs) {
                     worstIntervalMs = off;
                     worstIntervalAt = QStringLiteral("%1 ms").arg(sentUs / 1000);
                 }
