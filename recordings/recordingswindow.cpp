@@ -599,18 +599,9 @@ bool RecordingsWindow::saveFrames(int sensor, bool shownSpanOnly)
     std::optional<RecordingExport::Span> span;
     if (shownSpanOnly && !traceView->viewport().isWhole())
         span = RecordingExport::Span{traceView->viewport().from(), traceView->viewport().to()};
-    CsvSaveFlow flow;
-    flow.parent = this;
-    flow.caption = tr("Save Frames of Sensor %1").arg(sensor);
-    flow.defaultName = QStringLiteral("Sensor%1_Frames_%2.csv").arg(sensor).arg(defaultStem());
-    flow.filter = tr("CSV Files (*.csv)");
-    flow.existsTitle = tr("File exists");
-    flow.existsQuestion = tr("The file %1 already exists.\nDo you want to replace it?");
-    flow.errorTitle = tr("Error");
-    flow.errorText = tr("Cannot write file %1:\n%2.");
-    flow.successTitle = tr("Success");
-    flow.successText = tr("Frames have been saved to %1");
-    flow.askName = saveFileNameProvider;
+    CsvSaveFlow flow = saveFlow(tr("Save Frames of Sensor %1").arg(sensor),
+                                QStringLiteral("Sensor%1_Frames_%2.csv").arg(sensor).arg(defaultStem()),
+                                tr("Frames have been saved to %1"));
     flow.write = [path, sensor, span](const QString &fileName) {
         const RecordingExport::Result result = RecordingExport::writeFile(path, sensor, fileName, span);
         QString error = result.writeError;
@@ -619,6 +610,25 @@ bool RecordingsWindow::saveFrames(int sensor, bool shownSpanOnly)
         return CsvSaveFlow::Outcome{result.written, error, true};
     };
     return flow.run();
+}
+
+// The save flow of this window's exports, with its texts; the caller gives the writing.
+CsvSaveFlow RecordingsWindow::saveFlow(const QString &caption, const QString &defaultName,
+                                       const QString &successText)
+{
+    CsvSaveFlow flow;
+    flow.parent = this;
+    flow.caption = caption;
+    flow.defaultName = defaultName;
+    flow.filter = tr("CSV Files (*.csv)");
+    flow.existsTitle = tr("File exists");
+    flow.existsQuestion = tr("The file %1 already exists.\nDo you want to replace it?");
+    flow.errorTitle = tr("Error");
+    flow.errorText = tr("Cannot write file %1:\n%2.");
+    flow.successTitle = tr("Success");
+    flow.successText = successText;
+    flow.askName = saveFileNameProvider;
+    return flow;
 }
 
 bool RecordingsWindow::saveIntervals(int sensor)
@@ -640,18 +650,8 @@ bool RecordingsWindow::saveIntervalTable()
 {
     if (!lastResult || !lastResult->readable())
         return false;
-    CsvSaveFlow flow;
-    flow.parent = this;
-    flow.caption = tr("Save Interval Table");
-    flow.defaultName = QStringLiteral("Intervals_%1.csv").arg(defaultStem());
-    flow.filter = tr("CSV Files (*.csv)");
-    flow.existsTitle = tr("File exists");
-    flow.existsQuestion = tr("The file %1 already exists.\nDo you want to replace it?");
-    flow.errorTitle = tr("Error");
-    flow.errorText = tr("Cannot write file %1:\n%2.");
-    flow.successTitle = tr("Success");
-    flow.successText = tr("Intervals have been saved to %1");
-    flow.askName = saveFileNameProvider;
+    CsvSaveFlow flow = saveFlow(tr("Save Interval Table"), QStringLiteral("Intervals_%1.csv").arg(defaultStem()),
+                                tr("Intervals have been saved to %1"));
     flow.write = [events = lastResult->events](const QString &fileName) {
         const QString error = TextFileWriter::write(fileName, IntervalTable::format(events));
         return CsvSaveFlow::Outcome{error.isEmpty(), error, true};

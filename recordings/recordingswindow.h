@@ -136,6 +136,7 @@ private:
     // Whether `path` names the recording being written.
     bool isRunning(const QString &path) const;
     QString defaultStem() const;
+    CsvSaveFlow saveFlow(const QString &caption, const QString &defaultName, const QString &successText);
 
     QString folder;
     std::vector<RecordingSummary> listed;
